@@ -1,0 +1,44 @@
+#pragma once
+
+#include "FaderPairs.h"
+#include "SineOsc.h"
+
+// One voice: two sine oscillators cross-faded by a slow sine fader. Whenever the fader reaches an
+// extreme, the oscillator that is silent at that moment gets a new random frequency and pan.
+class FaderPairs::FaderPair
+{
+public:
+    explicit FaderPair (FaderPairs& ownerEngine);
+
+    void prepare (float sampleRate, bool startSwitchedOff);
+    void setSampleRate (float sampleRate) noexcept;
+    StereoSample getNextStereoSample() noexcept;
+
+    void turnOn() noexcept;
+    void turnOff() noexcept;
+    void updateFaderFrequency() noexcept;
+    bool isPrepared() const noexcept { return prepared; }
+
+    void randomise() noexcept;
+    float faderFrequencyFor (float factor) const noexcept;
+    void redrawFrequency (int oscillatorIndex) noexcept;
+    void redrawPan (int oscillatorIndex) noexcept;
+    void addOscillators (float sampleRate);
+    float processFader() noexcept;
+
+    FaderPairs* owner;
+    SineOsc fader;
+    std::vector<SineOsc> oscillators;
+    Smoother fadeGain;
+    bool switchedOff = false;
+    bool restartPending = false;
+    float speedFactor = 0.0f;
+    StereoSample lastOutput { 0.5f, 0.5f };
+    std::vector<float> pans { 0.5f, 0.5f };
+    bool prepared = false;
+    float crossfadeOffset = 0.0f;
+
+private:
+    float advanceFader() noexcept;
+    float drawFrequency() noexcept;
+};

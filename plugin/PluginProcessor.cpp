@@ -1,0 +1,265 @@
+#include "PluginProcessor.h"
+
+#include "ParameterIDs.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float gainRampSeconds = 0.1f;
+
+juce::ParameterID makeParameterID (const juce::Identifier& identifier)
+{
+    return { identifier.toString(), ParameterIDs::versionHint };
+}
+} // namespace
+
+QuenvaleAudioProcessor::QuenvaleAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
+{
+    apvts.addParameterListener (ParameterIDs::gain.toString(), &gainListener);
+    apvts.addParameterListener (ParameterIDs::rate.toString(), &rateListener);
+    apvts.addParameterListener (ParameterIDs::numVoices.toString(), &numVoicesListener);
+    apvts.addParameterListener (ParameterIDs::stereoWidth.toString(), &stereoWidthListener);
+    apvts.addParameterListener (ParameterIDs::freqRangeMin.toString(), &freqRangeMinListener);
+    apvts.addParameterListener (ParameterIDs::freqRangeMax.toString(), &freqRangeMaxListener);
+
+    // What the controls show must be what is heard, even before the first parameter change.
+    applyAllParameters();
+}
+
+QuenvaleAudioProcessor::~QuenvaleAudioProcessor()
+{
+    apvts.removeParameterListener (ParameterIDs::gain.toString(), &gainListener);
+    apvts.removeParameterListener (ParameterIDs::rate.toString(), &rateListener);
+    apvts.removeParameterListener (ParameterIDs::numVoices.toString(), &numVoicesListener);
+    apvts.removeParameterListener (ParameterIDs::stereoWidth.toString(), &stereoWidthListener);
+    apvts.removeParameterListener (ParameterIDs::freqRangeMin.toString(), &freqRangeMinListener);
+    apvts.removeParameterListener (ParameterIDs::freqRangeMax.toString(), &freqRangeMaxListener);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout QuenvaleAudioProcessor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    layout.add (std::make_unique<juce::AudioParameterFloat> (makeParameterID (ParameterIDs::gain), "Gain", 0.0f, 1.0f, 1.0f));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (makeParameterID (ParameterIDs::rate), "Rate", 0.0f, 1.0f, 0.0f));
+
+    // Shown as the number of sine oscillators: two per voice.
+    layout.add (std::make_unique<juce::AudioParameterInt> (
+        makeParameterID (ParameterIDs::numVoices), "Num Voices", 1, maxVoices, 3,
+        juce::AudioParameterIntAttributes()
+            .withLabel ("Num Voices")
+            .withStringFromValueFunction ([] (int value, int) { return juce::String (2 * value); })));
+
+    layout.add (std::make_unique<juce::AudioParameterBool> (
+        makeParameterID (ParameterIDs::lockRange), "Lock", true,
+        juce::AudioParameterBoolAttributes().withLabel ("Lock Frequency Range")));
+    layout.add (std::make_unique<juce::AudioParameterBool> (
+        makeParameterID (ParameterIDs::darkMode), "Dark Mode", false,
+        juce::AudioParameterBoolAttributes().withLabel ("Dark Mode")));
+
+    layout.add (std::make_unique<juce::AudioParameterFloat> (makeParameterID (ParameterIDs::stereoWidth), "Stereo Width", 0.0f, 1.0f, 0.5f));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (makeParameterID (ParameterIDs::freqRangeMin), "Frequency Range Min Value",
+                                                             minFreqBound, maxFreqBound, defaultFreqRangeMin));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (makeParameterID (ParameterIDs::freqRangeMax), "Frequency Range Max Value",
+                                                             minFreqBound, maxFreqBound, defaultFreqRangeMax));
+    return layout;
+}
+
+const juce::String QuenvaleAudioProcessor::getName() const
+{
+    return "Quenvale";
+}
+
+void QuenvaleAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    // No block renders now: apply what is queued, then everything, so a change made before
+    // preparation is heard at once and the ramps below start at their targets.
+    applyPendingSettingChanges();
+    applyAllParameters();
+
+    const auto numActive = static_cast<int> (std::floor (getParameterValue (ParameterIDs::numVoices)));
+    faderPairs.prepare (numActive, static_cast<float> (sampleRate), maxVoices);
+    voiceSnapshots.prepare (faderPairs);
+
+    smoothedGain.reset (sampleRate, gainRampSeconds);
+}
+
+void QuenvaleAudioProcessor::releaseResources()
+{
+}
+
+void QuenvaleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    applyPendingSettingChanges();
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+
+    for (auto channel = getTotalNumInputChannels(); channel < numOutputs; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    auto* left = numOutputs > 0 ? buffer.getWritePointer (0) : nullptr;
+    auto* right = numOutputs > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto sample = faderPairs.getNextStereoSample();
+        const auto gain = smoothedGain.getNextValue();
+
+        if (right != nullptr)
+        {
+            left[i] = gain * sample.left;
+            right[i] = gain * sample.right;
+        }
+        else if (left != nullptr)
+        {
+            left[i] = gain * 0.5f * (sample.left + sample.right);
+        }
+    }
+
+    voiceSnapshots.publish (faderPairs);
+}
+
+double QuenvaleAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool QuenvaleAudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool QuenvaleAudioProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool QuenvaleAudioProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* QuenvaleAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool QuenvaleAudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+int QuenvaleAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int QuenvaleAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void QuenvaleAudioProcessor::setCurrentProgram (int)
+{
+}
+
+const juce::String QuenvaleAudioProcessor::getProgramName (int)
+{
+    return {};
+}
+
+void QuenvaleAudioProcessor::changeProgramName (int, const juce::String&)
+{
+}
+
+void QuenvaleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void QuenvaleAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool QuenvaleAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+std::shared_ptr<std::vector<FaderPairs::FaderPair>> QuenvaleAudioProcessor::getFaderPairsCopy()
+{
+    return voiceSnapshots.takeCopy();
+}
+
+void QuenvaleAudioProcessor::pushSettingChange (Setting setting, float value) noexcept
+{
+    // A full queue (audio stopped while the controls move) loses no change: the audio thread then
+    // re-reads every parameter, which already holds the newest values.
+    if (! settingChanges.push ({ setting, value }))
+        settingChangesOverflowed.store (true, std::memory_order_release);
+}
+
+void QuenvaleAudioProcessor::applyPendingSettingChanges() noexcept
+{
+    SettingChange change;
+
+    while (settingChanges.pop (change))
+        applySettingChange (change);
+
+    if (settingChangesOverflowed.exchange (false, std::memory_order_acq_rel))
+        applyAllParameters();
+}
+
+void QuenvaleAudioProcessor::applySettingChange (SettingChange change) noexcept
+{
+    const auto unitValue = juce::jlimit (0.0f, 1.0f, change.value);
+
+    switch (change.setting)
+    {
+        case Setting::gain:         smoothedGain.setTargetValue (unitValue * maxGain); break;
+        case Setting::rate:         faderPairs.setRate (unitValue); break;
+        case Setting::numVoices:    faderPairs.setNumPairs (static_cast<int> (change.value)); break;
+        case Setting::stereoWidth:  faderPairs.setStereoWidth (unitValue); break;
+        case Setting::freqRangeMin: faderPairs.setMinFrequency (change.value); break;
+        case Setting::freqRangeMax: faderPairs.setMaxFrequency (change.value); break;
+    }
+}
+
+void QuenvaleAudioProcessor::applyAllParameters() noexcept
+{
+    // The range and width first, so voices switched on by the count draw from the newest values.
+    applySettingChange ({ Setting::gain, getParameterValue (ParameterIDs::gain) });
+    applySettingChange ({ Setting::rate, getParameterValue (ParameterIDs::rate) });
+    applySettingChange ({ Setting::stereoWidth, getParameterValue (ParameterIDs::stereoWidth) });
+    applySettingChange ({ Setting::freqRangeMin, getParameterValue (ParameterIDs::freqRangeMin) });
+    applySettingChange ({ Setting::freqRangeMax, getParameterValue (ParameterIDs::freqRangeMax) });
+    applySettingChange ({ Setting::numVoices, getParameterValue (ParameterIDs::numVoices) });
+}
+
+float QuenvaleAudioProcessor::getParameterValue (const juce::Identifier& parameterID) const noexcept
+{
+    return apvts.getRawParameterValue (parameterID.toString())->load();
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new QuenvaleAudioProcessor();
+}

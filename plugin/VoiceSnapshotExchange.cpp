@@ -1,0 +1,57 @@
+#include "VoiceSnapshotExchange.h"
+
+void VoiceSnapshotExchange::prepare (const FaderPairs& engine)
+{
+    if (engine.pairs.empty())
+        return;
+
+    // The reader touches no slot until it sees them sized, so this one allocation cannot race it.
+    if (! sized.load (std::memory_order_acquire))
+    {
+        for (auto& slot : slots)
+            slot.voices = engine.pairs;
+
+        sized.store (true, std::memory_order_release);
+    }
+
+    publish (engine);
+}
+
+void VoiceSnapshotExchange::publish (const FaderPairs& engine) noexcept
+{
+    if (! sized.load (std::memory_order_relaxed))
+        return;
+
+    auto& slot = slots[static_cast<size_t> (writeIndex)];
+    slot.voices = engine.pairs; // same sizes as before: copies in place, allocates nothing
+    slot.halfVoiceGain = engine.halfVoiceGain.getCurrentValue();
+    slot.smoothedVoiceCount = engine.smoothedVoiceCount;
+
+    writeIndex = sharedIndex.exchange (writeIndex | freshBit, std::memory_order_acq_rel) & indexMask;
+}
+
+std::shared_ptr<VoiceSnapshotExchange::Voices> VoiceSnapshotExchange::takeCopy()
+{
+    if (! sized.load (std::memory_order_acquire))
+        return std::make_shared<Voices>();
+
+    if ((sharedIndex.load (std::memory_order_relaxed) & freshBit) != 0)
+        readIndex = sharedIndex.exchange (readIndex, std::memory_order_acq_rel) & indexMask;
+
+    struct Snapshot
+    {
+        FaderPairs frozenEngine;
+        Voices voices;
+    };
+
+    const auto& slot = slots[static_cast<size_t> (readIndex)];
+    auto snapshot = std::make_shared<Snapshot>();
+    snapshot->frozenEngine.halfVoiceGain.setCurrentAndTargetValue (slot.halfVoiceGain);
+    snapshot->frozenEngine.smoothedVoiceCount = slot.smoothedVoiceCount;
+    snapshot->voices = slot.voices;
+
+    for (auto& voice : snapshot->voices)
+        voice.owner = &snapshot->frozenEngine;
+
+    return { snapshot, &snapshot->voices };
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "../engine/FaderPairs.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// Hands copies of the engine's voices from the rendering thread to one reading thread without
+// locks: a triple buffer of voice vectors that are sized once and then copy-assigned in place.
+class VoiceSnapshotExchange
+{
+public:
+    using Voices = std::vector<FaderPairs::FaderPair>;
+
+    // Rendering side, while no block renders: sizes the slots on the first call, then publishes.
+    void prepare (const FaderPairs& engine);
+
+    // Rendering side: the engine's voices as of now. Allocates nothing once prepared.
+    void publish (const FaderPairs& engine) noexcept;
+
+    // Reading side: a new vector with the latest published voices (empty before the first
+    // preparation). Each voice's owner points to a frozen engine that holds the two values the
+    // oscillator view reads through it, never to the live engine.
+    std::shared_ptr<Voices> takeCopy();
+
+private:
+    struct Slot
+    {
+        Voices voices;
+        float halfVoiceGain = 0.0f;
+        float smoothedVoiceCount = 0.0f;
+    };
+
+    static constexpr int indexMask = 3;
+    static constexpr int freshBit = 4;
+
+    std::array<Slot, 3> slots;
+    int writeIndex = 0; // rendering side only
+    int readIndex = 1; // reading side only
+    std::atomic<int> sharedIndex { 2 };
+    std::atomic<bool> sized { false };
+};

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds everything with warnings as errors and runs every test, then the thread-safety stress
+# test under ThreadSanitizer. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+
+jobs=$(nproc)
+
+# Optimised, but with JUCE's assertions and leak checks on (no NDEBUG), since the tests fail on them.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O2 -g" \
+    -DQUENVALE_WARNINGS_AS_ERRORS=ON
+cmake --build build/test
+ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+    -DQUENVALE_SANITIZER=thread -DQUENVALE_WARNINGS_AS_ERRORS=ON
+cmake --build build/tsan --target QuenvaleStressTest
+TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --test-dir build/tsan -R ThreadSafetyStress --output-on-failure

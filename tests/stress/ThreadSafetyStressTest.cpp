@@ -1,0 +1,63 @@
+// One thread renders blocks while another moves every listened parameter, saves and restores the
+// state and copies the voices, as the editor does. Meant to run under ThreadSanitizer.
+#include "TestHelpers.h"
+#include "plugin/ParameterIDs.h"
+
+#include <atomic>
+#include <thread>
+
+TEST (ThreadSafetyStressTest, ParametersStateAndVoiceCopiesRaceFreeWithRendering)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    QuenvaleAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocksRendered { 0 };
+
+    std::thread audioThread ([&] {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        while (running.load())
+        {
+            processor.processBlock (buffer, midi);
+            ++blocksRendered;
+        }
+    });
+
+    const juce::Identifier listened[] = { ParameterIDs::gain, ParameterIDs::rate, ParameterIDs::numVoices,
+                                          ParameterIDs::stereoWidth, ParameterIDs::freqRangeMin, ParameterIDs::freqRangeMax };
+    juce::Random random (5);
+    size_t voicesSeen = 0;
+    const auto deadline = juce::Time::getMillisecondCounter() + 3000;
+
+    for (int round = 0; juce::Time::getMillisecondCounter() < deadline || blocksRendered.load() < 200; ++round)
+    {
+        for (const auto& id : listened)
+            processor.apvts.getParameter (id.toString())->setValueNotifyingHost (random.nextFloat());
+
+        const auto copy = processor.getFaderPairsCopy();
+        ASSERT_EQ (copy->size(), 50u);
+
+        for (const auto& voice : *copy)
+        {
+            ASSERT_EQ (voice.oscillators.size(), 2u);
+            ASSERT_TRUE (std::isfinite (voice.owner->smoothedVoiceCount));
+            voicesSeen += voice.switchedOff ? 0 : 1;
+        }
+
+        if (round % 50 == 0)
+        {
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        }
+    }
+
+    running.store (false);
+    audioThread.join();
+
+    EXPECT_GT (voicesSeen, 0u);
+    EXPECT_GE (blocksRendered.load(), 200);
+}
