@@ -1,6 +1,7 @@
 #include "FaderPair.h"
 
-FaderPairs::FaderPair::FaderPair (FaderPairs& ownerEngine) : owner (&ownerEngine)
+FaderPairs::FaderPair::FaderPair (FaderPairs& ownerEngine)
+    : owner (&ownerEngine)
 {
 }
 

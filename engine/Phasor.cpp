@@ -1,6 +1,7 @@
 #include "Phasor.h"
 
-Phasor::Phasor (float sampleRateHz, float frequencyHz) : sampleRate (sampleRateHz)
+Phasor::Phasor (float sampleRateHz, float frequencyHz)
+    : sampleRate (sampleRateHz)
 {
     frequency.reset (sampleRate, glideTime);
     frequency.setCurrentAndTargetValue (frequencyHz);

@@ -2,7 +2,8 @@
 
 namespace qv
 {
-ApvtsListener::ApvtsListener (std::function<void (float)> callbackToUse) : callback (std::move (callbackToUse))
+ApvtsListener::ApvtsListener (std::function<void (float)> callbackToUse)
+    : callback (std::move (callbackToUse))
 {
 }
 

@@ -234,10 +234,10 @@ void QuenvaleAudioProcessor::applySettingChange (SettingChange change) noexcept
 
     switch (change.setting)
     {
-        case Setting::gain:         smoothedGain.setTargetValue (unitValue * maxGain); break;
-        case Setting::rate:         faderPairs.setRate (unitValue); break;
-        case Setting::numVoices:    faderPairs.setNumPairs (static_cast<int> (change.value)); break;
-        case Setting::stereoWidth:  faderPairs.setStereoWidth (unitValue); break;
+        case Setting::gain: smoothedGain.setTargetValue (unitValue * maxGain); break;
+        case Setting::rate: faderPairs.setRate (unitValue); break;
+        case Setting::numVoices: faderPairs.setNumPairs (static_cast<int> (change.value)); break;
+        case Setting::stereoWidth: faderPairs.setStereoWidth (unitValue); break;
         case Setting::freqRangeMin: faderPairs.setMinFrequency (change.value); break;
         case Setting::freqRangeMax: faderPairs.setMaxFrequency (change.value); break;
     }
