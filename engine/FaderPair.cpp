@@ -5,34 +5,34 @@ FaderPairs::FaderPair::FaderPair (FaderPairs& ownerEngine)
 {
 }
 
-void FaderPairs::FaderPair::prepare (float sampleRate, bool startSwitchedOff)
+void FaderPairs::FaderPair::prepare (float newSampleRate, bool startSwitchedOff)
 {
     switchedOff = startSwitchedOff;
 
-    fadeGain.reset (sampleRate, owner->fadeTime);
+    fadeGain.reset (newSampleRate, owner->fadeTime);
     fadeGain.setCurrentAndTargetValue (0.0f);
     fadeGain.setTargetValue (startSwitchedOff ? 0.0f : 1.0f);
 
-    fader.setSampleRate (sampleRate);
+    fader.setSampleRate (newSampleRate);
     speedFactor = owner->random.nextFloat();
     updateFaderFrequency();
 
     // The pans are drawn once the oscillators exist, so a new voice has its place in the stereo
     // field from its first sample instead of waiting for its fader's first extreme.
-    addOscillators (sampleRate);
+    addOscillators (newSampleRate);
     redrawPan (0);
     redrawPan (1);
 
     prepared = true;
 }
 
-void FaderPairs::FaderPair::setSampleRate (float sampleRate) noexcept
+void FaderPairs::FaderPair::setSampleRate (float newSampleRate) noexcept
 {
-    fadeGain.reset (sampleRate, owner->fadeTime);
-    fader.setSampleRate (sampleRate);
+    fadeGain.reset (newSampleRate, owner->fadeTime);
+    fader.setSampleRate (newSampleRate);
 
     for (auto& oscillator : oscillators)
-        oscillator.setSampleRate (sampleRate);
+        oscillator.setSampleRate (newSampleRate);
 }
 
 StereoSample FaderPairs::FaderPair::getNextStereoSample() noexcept
@@ -127,14 +127,14 @@ void FaderPairs::FaderPair::redrawPan (int oscillatorIndex) noexcept
     pans[static_cast<size_t> (oscillatorIndex)] = (r - 0.5f) * owner->panWidth + 0.5f;
 }
 
-void FaderPairs::FaderPair::addOscillators (float sampleRate)
+void FaderPairs::FaderPair::addOscillators (float newSampleRate)
 {
     if (oscillators.size() == 2)
         return;
 
     oscillators.reserve (2);
-    oscillators.emplace_back (sampleRate, drawFrequency());
-    oscillators.emplace_back (sampleRate, drawFrequency());
+    oscillators.emplace_back (newSampleRate, drawFrequency());
+    oscillators.emplace_back (newSampleRate, drawFrequency());
 }
 
 float FaderPairs::FaderPair::processFader() noexcept

@@ -10,8 +10,8 @@ class FaderPairs::FaderPair
 public:
     explicit FaderPair (FaderPairs& ownerEngine);
 
-    void prepare (float sampleRate, bool startSwitchedOff);
-    void setSampleRate (float sampleRate) noexcept;
+    void prepare (float newSampleRate, bool startSwitchedOff);
+    void setSampleRate (float newSampleRate) noexcept;
     StereoSample getNextStereoSample() noexcept;
 
     void turnOn() noexcept;
@@ -23,7 +23,7 @@ public:
     float faderFrequencyFor (float factor) const noexcept;
     void redrawFrequency (int oscillatorIndex) noexcept;
     void redrawPan (int oscillatorIndex) noexcept;
-    void addOscillators (float sampleRate);
+    void addOscillators (float newSampleRate);
     float processFader() noexcept;
 
     FaderPairs* owner;

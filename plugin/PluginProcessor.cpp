@@ -2,7 +2,9 @@
 
 #include "ParameterIDs.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -12,6 +14,35 @@ juce::ParameterID makeParameterID (const juce::Identifier& identifier)
 {
     return { identifier.toString(), ParameterIDs::versionHint };
 }
+
+// JUCE's XML parser can read past the end of text that is not valid UTF-8, and loop forever on
+// text with a zero byte inside it. Neither occurs in a state this program saved, so such data
+// is refused before it gets there.
+bool hasWellFormedText (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 8)
+        return true; // too short to hold any text; the framework ignores it
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto textLength = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+
+    if (textLength <= 0)
+        return true; // no text; the framework ignores it
+
+    const auto bytesToRead = static_cast<size_t> (juce::jmin (textLength, sizeInBytes - 8));
+    return std::memchr (bytes + 8, 0, bytesToRead) == nullptr
+           && juce::CharPointer_UTF8::isValidString (bytes + 8, static_cast<int> (bytesToRead));
+}
+
+// A parameter tree holds no plain text; converting text to a tree would only trip an assertion.
+void removeTextElements (juce::XmlElement& element)
+{
+    element.deleteAllTextElements();
+
+    for (auto* child : element.getChildIterator())
+        removeTextElements (*child);
+}
+
 } // namespace
 
 QuenvaleAudioProcessor::QuenvaleAudioProcessor()
@@ -29,10 +60,15 @@ QuenvaleAudioProcessor::QuenvaleAudioProcessor()
 
     // What the controls show must be what is heard, even before the first parameter change.
     applyAllParameters();
+
+    if (wrapperType == wrapperType_Standalone)
+        standaloneStateSaver = std::make_unique<StandaloneStateSaver> (*this, StandaloneStateSaver::saveThroughStandaloneWrapper);
 }
 
 QuenvaleAudioProcessor::~QuenvaleAudioProcessor()
 {
+    standaloneStateSaver.reset();
+
     apvts.removeParameterListener (ParameterIDs::gain.toString(), &gainListener);
     apvts.removeParameterListener (ParameterIDs::rate.toString(), &rateListener);
     apvts.removeParameterListener (ParameterIDs::numVoices.toString(), &numVoicesListener);
@@ -188,10 +224,46 @@ void QuenvaleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QuenvaleAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! hasWellFormedText (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
-        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    removeTextElements (*xml);
+    auto state = juce::ValueTree::fromXml (*xml);
+    sanitiseParameterValues (state);
+    apvts.replaceState (state);
+}
+
+void QuenvaleAudioProcessor::sanitiseParameterValues (juce::ValueTree& state) const
+{
+    static const juce::Identifier idProperty { "id" }, valueProperty { "value" };
+
+    // Every saved value is read as a number once, here, without the framework's overflow-prone
+    // text parsing. The parameters clamp numbers into their ranges; a value that is no number
+    // (or NaN, which no clamp catches) is ignored and its parameter keeps its current value.
+    for (auto i = state.getNumChildren(); --i >= 0;)
+    {
+        auto parameter = state.getChild (i);
+        const auto* current = apvts.getRawParameterValue (parameter[idProperty].toString());
+
+        if (current == nullptr || ! parameter.hasProperty (valueProperty))
+        {
+            state.removeChild (i, nullptr);
+            continue;
+        }
+
+        const auto text = parameter[valueProperty].toString().trimStart().toStdString();
+        const auto* start = text.c_str() + (text.rfind ('+', 0) == 0 ? 1 : 0);
+        double value = 0.0;
+        const auto [end, error] = std::from_chars (start, text.c_str() + text.size(), value);
+        const auto isNumber = error == std::errc() && ! std::isnan (value);
+
+        parameter.setProperty (valueProperty, isNumber ? value : static_cast<double> (current->load()), nullptr);
+    }
 }
 
 bool QuenvaleAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

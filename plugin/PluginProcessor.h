@@ -3,6 +3,7 @@
 #include "../engine/FaderPairs.h"
 #include "ApvtsListener.h"
 #include "SettingChangeQueue.h"
+#include "StandaloneStateSaver.h"
 #include "VoiceSnapshotExchange.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -86,10 +87,12 @@ private:
     void applySettingChange (SettingChange change) noexcept;
     void applyAllParameters() noexcept;
     float getParameterValue (const juce::Identifier& parameterID) const noexcept;
+    void sanitiseParameterValues (juce::ValueTree& state) const;
 
     SettingChangeQueue<SettingChange, 1024> settingChanges;
     std::atomic<bool> settingChangesOverflowed { false };
     VoiceSnapshotExchange voiceSnapshots;
+    std::unique_ptr<StandaloneStateSaver> standaloneStateSaver;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenvaleAudioProcessor)
 };

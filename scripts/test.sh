@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs every test, then the thread-safety stress
-# test under ThreadSanitizer. Exits non-zero on any failure.
+# test under ThreadSanitizer and the real-time test under RealtimeSanitizer. Exits non-zero on
+# any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
+scripts/setup-clang.sh
 scripts/check-format.sh
 
 jobs=$(nproc)
@@ -19,3 +21,9 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEB
     -DQUENVALE_SANITIZER=thread -DQUENVALE_WARNINGS_AS_ERRORS=ON
 cmake --build build/tsan --target QuenvaleStressTest
 TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --test-dir build/tsan -R ThreadSafetyStress --output-on-failure
+
+# RealtimeSanitizer needs clang 22; JUCE 7 builds with it thanks to delayed template parsing.
+CC=clang-22 CXX=clang++-22 cmake -S . -B build/rtsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+    -DQUENVALE_SANITIZER=realtime -DQUENVALE_WARNINGS_AS_ERRORS=ON
+cmake --build build/rtsan --target QuenvaleRealtimeTests
+ctest --test-dir build/rtsan -L realtime --output-on-failure

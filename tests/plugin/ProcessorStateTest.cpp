@@ -16,6 +16,25 @@ const std::pair<juce::Identifier, float> nonDefaultValues[] = {
     { ParameterIDs::freqRangeMax, 1717.17f },
 };
 
+juce::MemoryBlock wrapXml (const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
+    return block;
+}
+
+juce::MemoryBlock loadFixture (const char* name)
+{
+    juce::MemoryBlock block;
+    EXPECT_TRUE (juce::File (QUENVALE_TEST_FIXTURES_DIR).getChildFile (name).loadFileAsData (block)) << name;
+    return block;
+}
+
+void restore (QuenvaleAudioProcessor& processor, const juce::MemoryBlock& state)
+{
+    processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+}
+
 juce::MemoryBlock stateWithRoot (const juce::String& rootName, float width)
 {
     juce::XmlElement root (rootName);
@@ -90,11 +109,20 @@ TEST_F (ProcessorStateTest, UnrecognisedDataChangesNothing)
     juce::MemoryBlock zeroCount (good);
     std::memset (static_cast<char*> (zeroCount.getData()) + 4, 0, 4);
 
+    // A lead byte whose continuation bytes are missing, inside an attribute: not UTF-8.
+    juce::MemoryBlock malformedText (good);
+    std::memset (static_cast<char*> (malformedText.getData()) + 60, 0xc6, 40);
+
+    juce::MemoryBlock zeroInsideText (good);
+    static_cast<char*> (zeroInsideText.getData())[40] = 0;
+
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
         { "foreign root", stateWithRoot ("SOMETHINGELSE", 0.2f) },
         { "eight bytes", juce::MemoryBlock (goodBytes, 8) },
         { "truncated inside the XML", juce::MemoryBlock (goodBytes, good.getSize() / 2) },
         { "count of zero", zeroCount },
+        { "malformed UTF-8", malformedText },
+        { "zero byte inside the text", zeroInsideText },
         { "plain text", juce::MemoryBlock ("hello world, no state here", 26) },
         { "empty", juce::MemoryBlock() },
     };
@@ -131,4 +159,92 @@ TEST_F (ProcessorStateTest, MissingParametersReturnToTheirDefaults)
 
     EXPECT_FLOAT_EQ (getParameter (ParameterIDs::rate), 0.0f);
     EXPECT_FLOAT_EQ (getParameter (ParameterIDs::stereoWidth), 0.3f);
+}
+
+TEST_F (ProcessorStateTest, StatesSavedByTheFirstReleaseStillLoad)
+{
+    restore (processor, loadFixture ("state-0.1.0-custom.bin"));
+
+    const std::pair<juce::Identifier, float> expected[] = {
+        { ParameterIDs::gain, 0.8f },
+        { ParameterIDs::rate, 0.25f },
+        { ParameterIDs::numVoices, 12.0f },
+        { ParameterIDs::lockRange, 0.0f },
+        { ParameterIDs::darkMode, 1.0f },
+        { ParameterIDs::stereoWidth, 0.9f },
+        { ParameterIDs::freqRangeMin, 200.0f },
+        { ParameterIDs::freqRangeMax, 900.0f },
+    };
+
+    for (const auto& [id, value] : expected)
+        EXPECT_FLOAT_EQ (getParameter (id), value) << id.toString();
+
+    restore (processor, loadFixture ("state-0.1.0-default.bin"));
+    EXPECT_FLOAT_EQ (getParameter (ParameterIDs::numVoices), 3.0f);
+    EXPECT_FLOAT_EQ (getParameter (ParameterIDs::freqRangeMax), 1200.0f);
+}
+
+TEST_F (ProcessorStateTest, RandomStatesSaveLoadAndSaveAgainByteForByte)
+{
+    juce::Random random (31);
+
+    for (int round = 0; round < 200; ++round)
+    {
+        QuenvaleAudioProcessor original;
+
+        for (auto* parameter : original.getParameters())
+            parameter->setValueNotifyingHost (random.nextFloat());
+
+        juce::MemoryBlock saved, savedAgain;
+        original.getStateInformation (saved);
+
+        QuenvaleAudioProcessor restored;
+        restore (restored, saved);
+        restored.getStateInformation (savedAgain);
+
+        ASSERT_EQ (saved, savedAgain) << "round " << round << ": " << saved.toString();
+    }
+}
+
+TEST_F (ProcessorStateTest, ValuesOutsideTheRangesAreClampedAndNonNumbersIgnored)
+{
+    setParameter (ParameterIDs::rate, 0.4f);
+    setParameter (ParameterIDs::freqRangeMax, 777.0f);
+    setParameter (ParameterIDs::stereoWidth, 0.2f);
+
+    restore (processor, wrapXml (R"(<PARAMETERS>
+        <PARAM id="gain" value="-5"/>
+        <PARAM id="rate" value="nan"/>
+        <PARAM id="numVoices" value="9999"/>
+        <PARAM id="lockRange" value="7"/>
+        <PARAM id="darkMode" value="-inf"/>
+        <PARAM id="stereoWidth" value="inf"/>
+        <PARAM id="freqRangeMin" value="1e30"/>
+        <PARAM id="freqRangeMax" value="banana"/>
+        some text that has no place here
+    </PARAMETERS>)"));
+
+    EXPECT_FLOAT_EQ (getParameter (ParameterIDs::gain), 0.0f);
+    EXPECT_FLOAT_EQ (getParameter (ParameterIDs::numVoices), 50.0f);
+    EXPECT_FLOAT_EQ (getParameter (ParameterIDs::freqRangeMin), 2000.0f);
+    EXPECT_FLOAT_EQ (getParameter (ParameterIDs::stereoWidth), 1.0f);
+    EXPECT_FLOAT_EQ (getParameter (ParameterIDs::rate), 0.4f) << "NaN is ignored";
+    EXPECT_FLOAT_EQ (getParameter (ParameterIDs::freqRangeMax), 777.0f) << "not a number: ignored";
+
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        const auto value = getParameter (ranged->getParameterID());
+        EXPECT_TRUE (std::isfinite (value)) << ranged->getParameterID();
+        EXPECT_GE (value, ranged->getNormalisableRange().start) << ranged->getParameterID();
+        EXPECT_LE (value, ranged->getNormalisableRange().end) << ranged->getParameterID();
+    }
+
+    prepare();
+    for (int block = 0; block < 50; ++block)
+    {
+        const auto buffer = render (512);
+        for (int i = 0; i < 512; ++i)
+            ASSERT_FALSE (isBadSample (buffer.getSample (0, i)) || isBadSample (buffer.getSample (1, i)));
+    }
 }
