@@ -7,6 +7,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config clang-format git
     juce-modules-source lv2-dev
     libgtest-dev libbenchmark-dev
+    time
 )
 
 missing=()
