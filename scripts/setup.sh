@@ -7,6 +7,8 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config clang-format git
     juce-modules-source lv2-dev
     libgtest-dev libbenchmark-dev
+    time
+    libjack-jackd2-dev jackd2 jack-capture xvfb xauth
 )
 
 missing=()
