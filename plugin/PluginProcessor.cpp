@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "ParameterIDs.h"
+#include "../ui/PluginEditor.h"
 
 #include <cmath>
 
@@ -149,7 +150,7 @@ bool QuenvaleAudioProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* QuenvaleAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuenvaleAudioProcessorEditor (*this);
 }
 
 bool QuenvaleAudioProcessor::hasEditor() const
