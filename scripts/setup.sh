@@ -7,7 +7,13 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config clang-format git
     juce-modules-source lv2-dev
     libgtest-dev libbenchmark-dev
+    xvfb xdotool imagemagick
 )
+
+# The font is fetched with npm at configure time; any npm on the PATH will do.
+if ! command -v npm >/dev/null 2>&1; then
+    packages+=(npm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
