@@ -53,8 +53,8 @@ QuenvaleAudioProcessorEditor::QuenvaleAudioProcessorEditor (QuenvaleAudioProcess
                                                                        getParameter (apvts, ParameterIDs::freqRangeMax),
                                                                        rangeSlider, [this] { return isRangeLocked(); });
 
-    // The range slider draws its track in another colour while locked.
     lockRangeButton.sendLookAndFeelChange();
+    // The range slider draws its track in another colour while locked.
     lockRangeButton.onClick = [this] { rangeSlider.repaint(); };
     addAndMakeVisible (lockRangeButton);
 
