@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "ParameterIDs.h"
+#include "../ui/PluginEditor.h"
 
 #include <charconv>
 #include <cmath>
@@ -185,7 +186,7 @@ bool QuenvaleAudioProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* QuenvaleAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuenvaleAudioProcessorEditor (*this);
 }
 
 bool QuenvaleAudioProcessor::hasEditor() const

@@ -8,8 +8,13 @@ packages=(
     juce-modules-source lv2-dev
     libgtest-dev libbenchmark-dev
     time
-    libjack-jackd2-dev jackd2 jack-capture xvfb xauth
+    libjack-jackd2-dev jackd2 jack-capture xvfb xauth xdotool imagemagick
 )
+
+# The font is fetched with npm at configure time; any npm on the PATH will do.
+if ! command -v npm >/dev/null 2>&1; then
+    packages+=(npm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test, then the thread-safety stress
-# test under ThreadSanitizer and the real-time test under RealtimeSanitizer. Exits non-zero on
-# any failure.
+# Builds everything with warnings as errors and runs every test, then the standalone app's window
+# under a virtual display, the thread-safety stress test under ThreadSanitizer and the real-time
+# test under RealtimeSanitizer. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +16,7 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEB
     -DQUENVALE_WARNINGS_AS_ERRORS=ON
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j "$jobs"
+scripts/check-window.sh
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
     -DQUENVALE_SANITIZER=thread -DQUENVALE_WARNINGS_AS_ERRORS=ON

@@ -1,0 +1,201 @@
+#include "UiTestHelpers.h"
+#include "plugin/ParameterIDs.h"
+
+namespace
+{
+const juce::Colour lightBackground { 0xFFF9F5F1 }, darkBackground { 0xFF474D5B }, lightAccent { 0xFF9686AC };
+
+juce::String textBoxText (juce::Slider& slider)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label->getText();
+
+    return {};
+}
+
+juce::String defaultTypefaceName()
+{
+    return juce::Label().getFont().getTypefacePtr()->getName();
+}
+
+bool programLookIsDefault()
+{
+    return dynamic_cast<qv::CustomLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()) != nullptr;
+}
+
+using PluginEditorTest = EditorTest;
+} // namespace
+
+TEST_F (PluginEditorTest, PlacesEveryControlOnItsRectangle)
+{
+    auto& e = openEditor();
+    EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, 600, 500));
+
+    const std::pair<juce::Component*, juce::Rectangle<int>> layout[] = {
+        { &e.numVoicesSlider, { 330, 50, 150, 125 } },
+        { &e.gainSlider, { 120, 50, 150, 125 } },
+        { &e.rangeSlider, { 12, 50, 120, 325 } },
+        { &e.rateSlider, { 468, 50, 120, 325 } },
+        { &e.lockRangeButton, { 18, 375, 240, 50 } },
+        { &e.stereoWidthSlider, { 12, 450, 576, 50 } },
+        { &e.visualiser, { 150, 165, 300, 250 } },
+        { &e.darkModeButton, { 552, 0, 48, 40 } },
+    };
+
+    for (const auto& [child, rectangle] : layout)
+        EXPECT_EQ (child->getBounds(), rectangle) << child->getName();
+
+    // Labels sit directly above their sliders, as wide as they are.
+    for (auto* label : { &e.numVoicesLabel, &e.gainLabel, &e.rateLabel, &e.rangeLabel, &e.stereoWidthLabel })
+    {
+        auto* slider = label->getAttachedComponent();
+        ASSERT_NE (slider, nullptr);
+        EXPECT_EQ (label->getBottom(), slider->getY()) << label->getText();
+        EXPECT_EQ (label->getX(), slider->getX()) << label->getText();
+        EXPECT_EQ (label->getWidth(), slider->getWidth()) << label->getText();
+    }
+
+    EXPECT_EQ (e.lockRangeButton.getButtonText(), "Lock Range");
+    EXPECT_EQ (e.numVoicesLabel.getText(), "Num Voices");
+    EXPECT_EQ (e.gainLabel.getText(), "Master Gain");
+    EXPECT_EQ (e.rateLabel.getText(), "Rate");
+    EXPECT_EQ (e.rangeLabel.getText(), "Range");
+    EXPECT_EQ (e.stereoWidthLabel.getText(), "Stereo Width");
+}
+
+TEST_F (PluginEditorTest, RangeTextShowsBothThumbs)
+{
+    auto& e = openEditor();
+    EXPECT_EQ (textBoxText (e.rangeSlider), "120Hz - 1200Hz");
+
+    // A change from elsewhere (a host, a restored state) shows at once.
+    setParameter (ParameterIDs::freqRangeMin, 80.0f);
+    setParameter (ParameterIDs::freqRangeMax, 2000.0f);
+    EXPECT_EQ (textBoxText (e.rangeSlider), "80Hz - 2000Hz");
+    EXPECT_EQ (e.rangeSlider.getTextFromValue (555.0), "80Hz - 2000Hz");
+}
+
+TEST_F (PluginEditorTest, OpensInDarkModeFromAStateWithDarkModeOn)
+{
+    {
+        QuenvaleAudioProcessor saver;
+        auto* darkMode = saver.apvts.getParameter (ParameterIDs::darkMode.toString());
+        darkMode->setValueNotifyingHost (1.0f);
+        juce::MemoryBlock state;
+        saver.getStateInformation (state);
+        processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    }
+
+    auto& e = openEditor();
+    EXPECT_TRUE (e.darkModeButton.getToggleState());
+    EXPECT_EQ (pixel (snapshotOf (e), 2, 2), darkBackground);
+    EXPECT_EQ (e.numVoicesLabel.findColour (juce::Label::textColourId), juce::Colours::white);
+    EXPECT_EQ (e.rateSlider.findColour (juce::Slider::textBoxTextColourId), juce::Colours::white);
+    EXPECT_EQ (e.lockRangeButton.findColour (juce::ToggleButton::textColourId), juce::Colours::white);
+}
+
+TEST_F (PluginEditorTest, TwoClicksOnTheThemeToggleReturnToTheLightColours)
+{
+    auto& e = openEditor();
+    juce::Slider* sliders[] = { &e.numVoicesSlider, &e.gainSlider, &e.rateSlider, &e.stereoWidthSlider, &e.rangeSlider };
+
+    const auto expectTheme = [&] (bool dark) {
+        const auto text = dark ? juce::Colours::white : juce::Colours::black;
+        EXPECT_EQ (getParameter (ParameterIDs::darkMode), dark ? 1.0f : 0.0f);
+        EXPECT_EQ (pixel (snapshotOf (e), 2, 2), dark ? darkBackground : lightBackground);
+        EXPECT_EQ (e.rangeLabel.findColour (juce::Label::textColourId), text);
+        EXPECT_EQ (e.lockRangeButton.findColour (juce::ToggleButton::tickColourId), text);
+
+        for (auto* slider : sliders)
+        {
+            EXPECT_EQ (slider->findColour (juce::Slider::textBoxTextColourId), text);
+            EXPECT_EQ (slider->findColour (juce::Slider::trackColourId), lightAccent);
+        }
+    };
+
+    expectTheme (false);
+    e.darkModeButton.setToggleState (true, juce::sendNotification);
+    expectTheme (true);
+    e.darkModeButton.setToggleState (false, juce::sendNotification);
+    expectTheme (false);
+}
+
+TEST_F (PluginEditorTest, LockToggleRecoloursTheRangeTrack)
+{
+    auto& e = openEditor();
+    const auto y = juce::roundToInt (e.rangeSlider.getPositionOfValue (660.0));
+    const auto trackColour = [&] { return pixel (snapshotOf (e.rangeSlider), e.rangeSlider.getWidth() / 2, y); };
+
+    EXPECT_EQ (getParameter (ParameterIDs::lockRange), 1.0f);
+    EXPECT_EQ (trackColour(), juce::Colour (0xFF6895A1));
+
+    e.lockRangeButton.setToggleState (false, juce::sendNotification);
+    EXPECT_EQ (getParameter (ParameterIDs::lockRange), 0.0f);
+    EXPECT_EQ (trackColour(), lightAccent);
+    EXPECT_EQ (getParameter (ParameterIDs::darkMode), 0.0f);
+}
+
+TEST_F (PluginEditorTest, TheViewGetsTheVoicesAndTheKnobsVoiceCountAtEachTick)
+{
+    prepare();
+    render (512);
+    auto& e = openEditor();
+
+    const auto paintsDiffer = [&] {
+        const auto first = snapshotOf (e.visualiser);
+        const auto second = snapshotOf (e.visualiser);
+        int differing = 0;
+
+        for (int y = 0; y < first.getHeight(); ++y)
+            for (int x = 0; x < first.getWidth(); ++x)
+                differing += first.getPixelAt (x, y) != second.getPixelAt (x, y) ? 1 : 0;
+
+        return differing > 0;
+    };
+
+    e.numVoicesSlider.setValue (1.0);
+    e.timerCallback();
+    EXPECT_FALSE (paintsDiffer());
+
+    e.numVoicesSlider.setValue (3.0);
+    EXPECT_FALSE (paintsDiffer()) << "nothing changes before the next tick";
+    e.timerCallback();
+    EXPECT_TRUE (paintsDiffer());
+}
+
+TEST_F (PluginEditorTest, ClosingAnEditorHandsTheDefaultLookToAnotherOpenOne)
+{
+    EXPECT_FALSE (programLookIsDefault());
+
+    for (const bool closeNewerFirst : { true, false })
+    {
+        QuenvaleAudioProcessor otherProcessor;
+        auto& first = openEditor();
+        std::unique_ptr<juce::AudioProcessorEditor> second (otherProcessor.createEditorIfNeeded());
+        auto& secondLook = dynamic_cast<QuenvaleAudioProcessorEditor&> (*second).customLookAndFeel;
+
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &secondLook);
+        EXPECT_EQ (defaultTypefaceName(), "Work Sans");
+
+        if (closeNewerFirst)
+        {
+            otherProcessor.editorBeingDeleted (second.get());
+            second.reset();
+            EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &first.customLookAndFeel);
+            EXPECT_EQ (defaultTypefaceName(), "Work Sans");
+            closeEditor();
+        }
+        else
+        {
+            closeEditor();
+            EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &secondLook);
+            EXPECT_EQ (defaultTypefaceName(), "Work Sans");
+            otherProcessor.editorBeingDeleted (second.get());
+            second.reset();
+        }
+
+        EXPECT_FALSE (programLookIsDefault()) << closeNewerFirst;
+        EXPECT_NE (defaultTypefaceName(), "Work Sans") << closeNewerFirst;
+    }
+}

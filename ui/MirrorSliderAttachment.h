@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+
+namespace qv
+{
+// Shows one parameter w on a two-value slider as the mirrored thumb pair (-w, +w), in both directions.
+class MirrorSliderAttachment : public juce::Slider::Listener
+{
+public:
+    MirrorSliderAttachment (juce::RangedAudioParameter& parameter, juce::Slider& slider);
+    ~MirrorSliderAttachment() override;
+
+    void sliderValueChanged (juce::Slider* changed) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+
+private:
+    std::function<void (float)> parameterChanged;
+    juce::Slider& slider;
+    juce::ParameterAttachment attachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MirrorSliderAttachment)
+};
+} // namespace qv

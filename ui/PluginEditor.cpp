@@ -1,0 +1,154 @@
+#include "PluginEditor.h"
+
+#include "../plugin/ParameterIDs.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+constexpr int refreshIntervalMs = 41; // about 24 frames a second
+
+// The look-and-feels of the open editors, oldest first. Two plug-in instances can show their
+// editors at once, and the framework finds the default typeface through the application-wide
+// default look-and-feel only, so closing one editor must hand that default to another one.
+std::vector<juce::LookAndFeel*>& openEditorLooks()
+{
+    static std::vector<juce::LookAndFeel*> looks;
+    return looks;
+}
+
+juce::RangedAudioParameter& getParameter (juce::AudioProcessorValueTreeState& apvts, const juce::Identifier& id)
+{
+    return *apvts.getParameter (id.toString());
+}
+} // namespace
+
+QuenvaleAudioProcessorEditor::QuenvaleAudioProcessorEditor (QuenvaleAudioProcessor& processorToEdit)
+    : juce::AudioProcessorEditor (processorToEdit),
+      audioProcessor (processorToEdit)
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (&customLookAndFeel);
+    openEditorLooks().push_back (&customLookAndFeel);
+
+    setupSlider (numVoicesSlider, numVoicesLabel, "Num Voices");
+    setupSlider (gainSlider, gainLabel, "Master Gain");
+    setupSlider (rateSlider, rateLabel, "Rate");
+    setupSlider (stereoWidthSlider, stereoWidthLabel, "Stereo Width", -1.0, 1.0, 0.01);
+    setupSlider (rangeSlider, rangeLabel, "Range", 80.0, 2000.0, 5.0);
+
+    // Both thumbs in one text, whichever value the slider asks about.
+    rangeSlider.textFromValueFunction = [this] (double) {
+        return juce::String (rangeSlider.getMinValue()) + "Hz - " + juce::String (rangeSlider.getMaxValue()) + "Hz";
+    };
+    rangeSlider.isLocked = [this] { return isRangeLocked(); };
+
+    auto& apvts = audioProcessor.apvts;
+    gainAttachment = std::make_unique<SliderAttachment> (apvts, ParameterIDs::gain.toString(), gainSlider);
+    rateAttachment = std::make_unique<SliderAttachment> (apvts, ParameterIDs::rate.toString(), rateSlider);
+    numVoicesAttachment = std::make_unique<SliderAttachment> (apvts, ParameterIDs::numVoices.toString(), numVoicesSlider);
+    stereoWidthAttachment = std::make_unique<qv::MirrorSliderAttachment> (getParameter (apvts, ParameterIDs::stereoWidth),
+                                                                          stereoWidthSlider);
+    rangeAttachment = std::make_unique<qv::TwoHeadedSliderAttachment> (getParameter (apvts, ParameterIDs::freqRangeMin),
+                                                                       getParameter (apvts, ParameterIDs::freqRangeMax),
+                                                                       rangeSlider, [this] { return isRangeLocked(); });
+
+    lockRangeButton.sendLookAndFeelChange();
+    // The range slider draws its track in another colour while locked.
+    lockRangeButton.onClick = [this] { rangeSlider.repaint(); };
+    addAndMakeVisible (lockRangeButton);
+
+    // Listening before the attachment exists lets its first update open the editor in dark mode.
+    darkModeButton.addListener (this);
+    addAndMakeVisible (darkModeButton);
+
+    lockRangeAttachment = std::make_unique<ButtonAttachment> (apvts, ParameterIDs::lockRange.toString(), lockRangeButton);
+    darkModeAttachment = std::make_unique<ButtonAttachment> (apvts, ParameterIDs::darkMode.toString(), darkModeButton);
+
+    visualiser.setFaderPairs (audioProcessor.getFaderPairsCopy());
+    addAndMakeVisible (visualiser);
+
+    setSize (600, 500);
+    startTimer (refreshIntervalMs);
+}
+
+QuenvaleAudioProcessorEditor::~QuenvaleAudioProcessorEditor()
+{
+    auto& looks = openEditorLooks();
+    looks.erase (std::remove (looks.begin(), looks.end(), &customLookAndFeel), looks.end());
+
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &customLookAndFeel)
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (looks.empty() ? nullptr : looks.back());
+
+        // Cached fonts would otherwise keep this look's typeface after it has stopped being the default.
+        juce::Typeface::clearTypefaceCache();
+    }
+
+    stopTimer();
+}
+
+void QuenvaleAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (customLookAndFeel.getBackgroundColour());
+}
+
+void QuenvaleAudioProcessorEditor::resized()
+{
+    numVoicesSlider.setBoundsRelative (0.55f, 0.1f, 0.25f, 0.25f);
+    gainSlider.setBoundsRelative (0.2f, 0.1f, 0.25f, 0.25f);
+    rangeSlider.setBoundsRelative (0.02f, 0.1f, 0.2f, 0.65f);
+    rateSlider.setBoundsRelative (0.78f, 0.1f, 0.2f, 0.65f);
+    lockRangeButton.setBoundsRelative (0.03f, 0.75f, 0.4f, 0.1f);
+    stereoWidthSlider.setBoundsRelative (0.02f, 0.9f, 0.96f, 0.1f);
+    visualiser.setBoundsRelative (0.25f, 0.33f, 0.5f, 0.5f);
+    darkModeButton.setBoundsRelative (0.92f, 0.0f, 0.08f, 0.08f);
+}
+
+void QuenvaleAudioProcessorEditor::timerCallback()
+{
+    visualiser.setFaderPairs (audioProcessor.getFaderPairsCopy());
+    visualiser.setVoiceCount (static_cast<int> (numVoicesSlider.getValue()));
+    visualiser.repaint();
+}
+
+void QuenvaleAudioProcessorEditor::buttonClicked (juce::Button* button)
+{
+    if (button != &darkModeButton)
+        return;
+
+    customLookAndFeel.setDarkMode (darkModeButton.getToggleState());
+
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &lockRangeButton, &rangeSlider, &rateSlider, &numVoicesSlider,
+                                                                        &gainSlider, &stereoWidthSlider, &numVoicesLabel, &rateLabel,
+                                                                        &rangeLabel, &gainLabel, &stereoWidthLabel })
+        c->sendLookAndFeelChange();
+
+    repaint();
+}
+
+void QuenvaleAudioProcessorEditor::setupSlider (juce::Slider& slider, juce::Label& label, const juce::String& labelText)
+{
+    // Set once, while the look is still light: the track keeps the light accent in both themes.
+    slider.setColour (juce::Slider::trackColourId, customLookAndFeel.getAccentColour());
+    slider.setTextBoxIsEditable (false);
+    slider.sendLookAndFeelChange();
+    addAndMakeVisible (slider);
+
+    label.setText (labelText, juce::dontSendNotification);
+    label.setJustificationType (juce::Justification::centredTop);
+    label.attachToComponent (&slider, false);
+}
+
+void QuenvaleAudioProcessorEditor::setupSlider (juce::Slider& slider, juce::Label& label, const juce::String& labelText,
+                                                double minimum, double maximum, double interval)
+{
+    setupSlider (slider, label, labelText);
+    slider.setRange (minimum, maximum, interval);
+}
+
+bool QuenvaleAudioProcessorEditor::isRangeLocked() const
+{
+    // A NaN counts as locked.
+    return audioProcessor.apvts.getRawParameterValue (ParameterIDs::lockRange.toString())->load() != 0.0f;
+}
