@@ -5,7 +5,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -16,10 +16,11 @@ juce::ParameterID makeParameterID (const juce::Identifier& identifier)
     return { identifier.toString(), ParameterIDs::versionHint };
 }
 
-// JUCE's XML parser can read past the end of text that is not valid UTF-8, and loop forever on
-// text with a zero byte inside it. Neither occurs in a state this program saved, so such data
-// is refused before it gets there.
-bool hasWellFormedText (const void* data, int sizeInBytes)
+// JUCE's XML parser reads past the end of text that is not valid UTF-8, and loops forever on
+// text with a zero byte inside it or on a processing instruction inside an element. None of
+// these occurs in a state this program saved (its one instruction is the leading XML
+// declaration), so such data is refused before it gets there.
+bool hasParsableText (const void* data, int sizeInBytes)
 {
     if (sizeInBytes <= 8)
         return true; // too short to hold any text; the framework ignores it
@@ -30,9 +31,10 @@ bool hasWellFormedText (const void* data, int sizeInBytes)
     if (textLength <= 0)
         return true; // no text; the framework ignores it
 
-    const auto bytesToRead = static_cast<size_t> (juce::jmin (textLength, sizeInBytes - 8));
-    return std::memchr (bytes + 8, 0, bytesToRead) == nullptr
-           && juce::CharPointer_UTF8::isValidString (bytes + 8, static_cast<int> (bytesToRead));
+    const std::string_view text (bytes + 8, static_cast<size_t> (juce::jmin (textLength, sizeInBytes - 8)));
+    return text.find ('\0') == std::string_view::npos
+           && text.find ("<?", 1) == std::string_view::npos
+           && juce::CharPointer_UTF8::isValidString (text.data(), static_cast<int> (text.size()));
 }
 
 // A parameter tree holds no plain text; converting text to a tree would only trip an assertion.
@@ -225,7 +227,7 @@ void QuenvaleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QuenvaleAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! hasWellFormedText (data, sizeInBytes))
+    if (! hasParsableText (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

@@ -183,8 +183,11 @@ void CustomLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
 
     const juce::Point<float> pointerEnd (centre.x + arcRadius * std::cos (toAngle - juce::MathConstants<float>::halfPi),
                                          centre.y + arcRadius * std::sin (toAngle - juce::MathConstants<float>::halfPi));
+    // An open two-point path: a zero-thickness line segment would be a closed outline folded onto
+    // itself, whose curved joints trip the framework's stroker at many angles.
     juce::Path pointer;
-    pointer.addLineSegment ({ centre, pointerEnd }, 0.0f);
+    pointer.startNewSubPath (centre);
+    pointer.lineTo (pointerEnd);
     g.setColour (pointerColour);
     g.strokePath (pointer, stroke);
 }

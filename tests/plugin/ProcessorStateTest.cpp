@@ -23,6 +23,17 @@ juce::MemoryBlock wrapXml (const juce::String& xmlText)
     return block;
 }
 
+// The framework's wrapper around any text, well-formed XML or not.
+juce::MemoryBlock wrapText (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (text.size()));
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
 juce::MemoryBlock loadFixture (const char* name)
 {
     juce::MemoryBlock block;
@@ -123,6 +134,7 @@ TEST_F (ProcessorStateTest, UnrecognisedDataChangesNothing)
         { "count of zero", zeroCount },
         { "malformed UTF-8", malformedText },
         { "zero byte inside the text", zeroInsideText },
+        { "instruction inside an element", wrapText ("<?xml version=\"1.0\"?><PARAMETERS><? x?>text</PARAMETERS>") },
         { "plain text", juce::MemoryBlock ("hello world, no state here", 26) },
         { "empty", juce::MemoryBlock() },
     };

@@ -1,7 +1,9 @@
 // One thread renders blocks while another moves every listened parameter, saves and restores the
-// state and copies the voices, as the editor does. Meant to run under ThreadSanitizer.
+// state, copies the voices and opens, refreshes, paints and closes the editor. Meant to run under
+// ThreadSanitizer.
 #include "TestHelpers.h"
 #include "plugin/ParameterIDs.h"
+#include "ui/PluginEditor.h"
 
 #include <atomic>
 #include <thread>
@@ -30,9 +32,11 @@ TEST (ThreadSafetyStressTest, ParametersStateAndVoiceCopiesRaceFreeWithRendering
                                           ParameterIDs::stereoWidth, ParameterIDs::freqRangeMin, ParameterIDs::freqRangeMax };
     juce::Random random (5);
     size_t voicesSeen = 0;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    int editorsOpened = 0;
     const auto deadline = juce::Time::getMillisecondCounter() + 3000;
 
-    for (int round = 0; juce::Time::getMillisecondCounter() < deadline || blocksRendered.load() < 200; ++round)
+    for (int round = 0; juce::Time::getMillisecondCounter() < deadline || blocksRendered.load() < 200 || round < 400; ++round)
     {
         for (const auto& id : listened)
             processor.apvts.getParameter (id.toString())->setValueNotifyingHost (random.nextFloat());
@@ -53,10 +57,42 @@ TEST (ThreadSafetyStressTest, ParametersStateAndVoiceCopiesRaceFreeWithRendering
             processor.getStateInformation (state);
             processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
         }
+
+        // The editor comes and goes while audio runs; while open, it refreshes and paints as its
+        // timer would.
+        if (round % 100 == 0)
+        {
+            if (editor != nullptr)
+            {
+                processor.editorBeingDeleted (editor.get());
+                editor.reset();
+            }
+            else
+            {
+                editor.reset (processor.createEditorIfNeeded());
+                ++editorsOpened;
+            }
+        }
+
+        if (auto* quenvaleEditor = dynamic_cast<QuenvaleAudioProcessorEditor*> (editor.get()))
+        {
+            quenvaleEditor->timerCallback();
+
+            if (round % 10 == 0)
+                quenvaleEditor->createComponentSnapshot (quenvaleEditor->getLocalBounds());
+        }
     }
 
     running.store (false);
     audioThread.join();
+
+    if (editor != nullptr)
+    {
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    EXPECT_GE (editorsOpened, 2);
 
     EXPECT_GT (voicesSeen, 0u);
     EXPECT_GE (blocksRendered.load(), 200);

@@ -170,6 +170,19 @@ TEST_F (CustomLookAndFeelTest, KnobHasItsDiscArcsAndPointer)
             ASSERT_EQ (pixel (image, x, y).getAlpha(), 0) << x << ", " << y;
 }
 
+TEST_F (CustomLookAndFeelTest, KnobDrawsCleanlyAtEveryValue)
+{
+    // A host may leave a knob anywhere; stroking the value arc must never trip the framework.
+    auto knob = makeSlider<juce::Slider> (80, 80, juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
+
+    for (int step = 0; step <= 2000; ++step)
+    {
+        knob->setValue (step * 0.05, juce::dontSendNotification);
+        const auto image = snapshotOf (*knob);
+        ASSERT_GT (pixel (image, 40, 40).getAlpha(), 0) << step;
+    }
+}
+
 TEST_F (CustomLookAndFeelTest, DarkModeButtonIsAMoonOrASunInEveryMouseState)
 {
     qv::DarkModeButton button;
