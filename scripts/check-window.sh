@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end check of the standalone app under a virtual display, with no audio device: the window
 # opens in the light theme, turns dark at a click on the theme toggle, quits cleanly through its
-# close button and opens dark again on the next start. Fails on a JUCE assertion or leak report.
+# close button and opens dark again on the next start; turned light again and then killed with
+# SIGTERM, it opens light. Fails on a JUCE assertion or leak report.
 # With a folder as argument it keeps the two screenshots there (window-light.png, window-dark.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -102,6 +103,14 @@ quitApp()
     fi
 }
 
+terminateApp()
+{
+    kill -TERM "$appPid"
+    waitFor 20 bash -c "! kill -0 $appPid 2>/dev/null" || fail "the app did not stop on SIGTERM within 20 s"
+    wait "$appPid" 2>/dev/null || true
+    appPid=""
+}
+
 startApp
 waitFor 20 mostlyColour "$lightBackground" || fail "the light background $lightBackground does not fill most of the window ($(colourShare "$lightBackground"))"
 echo "check-window: light window, $(colourShare "$lightBackground") of it background"
@@ -115,6 +124,16 @@ startApp
 waitFor 20 mostlyColour "$darkBackground" || fail "the dark theme did not come back after a restart"
 echo "check-window: dark again after a restart, $(colourShare "$darkBackground") of it background"
 cp "$shotFile" "$work/window-dark.png"
+
+# The app saves its state within a second of a change, so being killed loses nothing.
+clickInEditor 576 20
+waitFor 10 mostlyColour "$lightBackground" || fail "a second click on the theme toggle did not turn the window light"
+sleep 2
+terminateApp
+
+startApp
+waitFor 20 mostlyColour "$lightBackground" || fail "the light theme chosen before SIGTERM did not come back"
+echo "check-window: light again after SIGTERM and a restart"
 quitApp
 
 if [ -n "$keepShotsIn" ]; then

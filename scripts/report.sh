@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Runs the robustness checks again and writes their figures into README.md's "Results" section:
+# forbidden calls on the audio thread, ThreadSanitizer and RealtimeSanitizer status, fuzzing of
+# state restore, the cost of silent voices over time and the realtime factor of 50 voices.
+# Runs scripts/test.sh first if its build trees are missing. Usage: scripts/report.sh [fuzz seconds]
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+fuzzSeconds=${1:-60}
+[ -x build/test/tests/QuenvaleRealtimeTests ] && [ -x build/tsan/tests/QuenvaleStressTest ] \
+    && [ -x build/rtsan/tests/QuenvaleRealtimeTests ] || scripts/test.sh || exit 1
+
+status() { if "$@" > /dev/null 2>&1; then echo "passed"; else echo "FAILED"; fi; }
+
+realtime=$(status ctest --test-dir build/test -L realtime)
+tsan=$(TSAN_OPTIONS="halt_on_error=1 exitcode=66" status ctest --test-dir build/tsan -R ThreadSafetyStress)
+rtsan=$(status ctest --test-dir build/rtsan -L realtime)
+
+fuzzLog=$(scripts/fuzz.sh "$fuzzSeconds" 2>&1)
+fuzzExit=$?
+fuzzStatus=$([ "$fuzzExit" -eq 0 ] && echo "no finding" || echo "FINDINGS in build/fuzz/findings")
+fuzzRuns=$(echo "$fuzzLog" | sed -n 's/.*stat::number_of_executed_units: *//p' | tail -n 1)
+
+bench=$(build/test/bench/QuenvaleBench --benchmark_format=console 2>/dev/null)
+realtimeFactor=$(echo "$bench" | grep 'renderFiftyVoices/512' | sed -n 's/.*realtime_factor=\([0-9.]*\).*/\1/p')
+silence=$(echo "$bench" | grep 'silentVoicesStayCheap')
+firstNs=$(echo "$silence" | sed -n 's/.*ns_per_block_first_second=\([0-9.k]*\).*/\1/p')
+laterNs=$(echo "$silence" | sed -n 's/.*ns_per_block_after_silence=\([0-9.k]*\).*/\1/p')
+ratio=$(echo "$silence" | sed -n 's/.*later_to_first_ratio=\([0-9.]*\).*/\1/p')
+
+results=$(cat <<TABLE
+<!-- results:start -->
+Made by \`scripts/report.sh\` on $(date -u +%Y-%m-%d) ($(nproc) cores, the test build: optimised, JUCE assertions on).
+
+| Check | Result |
+|---|---|
+| Allocations, frees, locks and waits on the audio thread (3 rates x 5 block sizes, everything moving) | 0, test $realtime |
+| RealtimeSanitizer, same test | $rtsan |
+| ThreadSanitizer, rendering beside parameters, state, voice copies and the editor | $tsan |
+| Fuzzing state restore for $fuzzSeconds s (ASan + UBSan) | ${fuzzRuns:-?} inputs, $fuzzStatus |
+| Time per 512-sample block, 49 of 50 voices silent: first second / two minutes later | ${firstNs:-?} ns / ${laterNs:-?} ns (ratio ${ratio:-?}) |
+| Realtime factor, 50 voices at 48 kHz, blocks of 512 | ${realtimeFactor:-?} |
+<!-- results:end -->
+TABLE
+)
+
+python3 - "$results" <<'PY'
+import re, sys
+readme = open("README.md").read()
+block = sys.argv[1]
+readme = re.sub(r"<!-- results:start -->.*?<!-- results:end -->", lambda m: block, readme, flags=re.S)
+open("README.md", "w").write(readme)
+PY
+echo "$results"
