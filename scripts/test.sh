@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test, then the standalone app's window
-# under a virtual display, the thread-safety stress test under ThreadSanitizer and the real-time
-# test under RealtimeSanitizer. Exits non-zero on any failure.
+# Builds everything with warnings as errors and runs every check: the thread-safety stress test
+# under ThreadSanitizer, the real-time test under RealtimeSanitizer, a minute of fuzzing state
+# restore, the standalone app's window under a virtual display, and last the whole CTest suite.
+# Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,8 +16,6 @@ jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O2 -g" \
     -DQUENVALE_WARNINGS_AS_ERRORS=ON
 cmake --build build/test
-ctest --test-dir build/test --output-on-failure -j "$jobs"
-scripts/check-window.sh
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
     -DQUENVALE_SANITIZER=thread -DQUENVALE_WARNINGS_AS_ERRORS=ON
@@ -28,3 +27,8 @@ CC=clang-22 CXX=clang++-22 cmake -S . -B build/rtsan -G Ninja -DCMAKE_BUILD_TYPE
     -DQUENVALE_SANITIZER=realtime -DQUENVALE_WARNINGS_AS_ERRORS=ON
 cmake --build build/rtsan --target QuenvaleRealtimeTests
 ctest --test-dir build/rtsan -L realtime --output-on-failure
+
+scripts/fuzz.sh 60
+scripts/check-window.sh
+
+ctest --test-dir build/test --output-on-failure -j "$jobs"
