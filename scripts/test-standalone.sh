@@ -11,12 +11,12 @@ seconds=${3:-5}
 work=$(mktemp -d)
 pids=()
 
+# Stops the last started first, each before the next: the app must be gone before its JACK server
+# goes, or it sees the server vanish under it.
 cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
     done
     # Whatever the app printed (CTest fails the test on JUCE's assertion and leak reports).
     if [ -s "$work/app.log" ]; then
@@ -56,7 +56,16 @@ if ! waitFor 10 jack_lsp; then
     exit 1
 fi
 
-timeout 120 xvfb-run -a "$app" > "$work/app.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+pids+=($!)
+if ! waitFor 10 test -s "$work/display"; then
+    echo "Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+fi
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+"$app" > "$work/app.log" 2>&1 &
 pids+=($!)
 
 # The app is playing once its output is connected to the system's playback ports.
