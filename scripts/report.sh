@@ -21,12 +21,13 @@ fuzzExit=$?
 fuzzStatus=$([ "$fuzzExit" -eq 0 ] && echo "no finding" || echo "FINDINGS in build/fuzz/findings")
 fuzzRuns=$(echo "$fuzzLog" | sed -n 's/.*stat::number_of_executed_units: *//p' | tail -n 1)
 
-bench=$(build/test/bench/QuenvaleBench --benchmark_format=console 2>/dev/null)
-realtimeFactor=$(echo "$bench" | grep 'renderFiftyVoices/512' | sed -n 's/.*realtime_factor=\([0-9.]*\).*/\1/p')
-silence=$(echo "$bench" | grep 'silentVoicesStayCheap')
-firstNs=$(echo "$silence" | sed -n 's/.*ns_per_block_first_second=\([0-9.k]*\).*/\1/p')
-laterNs=$(echo "$silence" | sed -n 's/.*ns_per_block_after_silence=\([0-9.k]*\).*/\1/p')
-ratio=$(echo "$silence" | sed -n 's/.*later_to_first_ratio=\([0-9.]*\).*/\1/p')
+read -r realtimeFactor firstMs laterMs ratio < <(build/test/bench/QuenvaleBench --benchmark_format=json 2>/dev/null | python3 -c '
+import json, sys
+runs = {b["name"]: b for b in json.load(sys.stdin)["benchmarks"]}
+fifty = next(b for name, b in runs.items() if name.startswith("renderFiftyVoices/512"))
+silent = next(b for name, b in runs.items() if name.startswith("silentVoicesStayCheap"))
+print ("%.1f %.3f %.3f %.2f" % (fifty["realtime_factor"], silent["ns_per_block_first_second"] / 1e6,
+                                silent["ns_per_block_after_silence"] / 1e6, silent["later_to_first_ratio"]))')
 
 results=$(cat <<TABLE
 <!-- results:start -->
@@ -38,7 +39,7 @@ Made by \`scripts/report.sh\` on $(date -u +%Y-%m-%d) ($(nproc) cores, the test 
 | RealtimeSanitizer, same test | $rtsan |
 | ThreadSanitizer, rendering beside parameters, state, voice copies and the editor | $tsan |
 | Fuzzing state restore for $fuzzSeconds s (ASan + UBSan) | ${fuzzRuns:-?} inputs, $fuzzStatus |
-| Time per 512-sample block, 49 of 50 voices silent: first second / two minutes later | ${firstNs:-?} ns / ${laterNs:-?} ns (ratio ${ratio:-?}) |
+| Time per 512-sample block, 49 of 50 voices silent: first second / two minutes later | ${firstMs:-?} ms / ${laterMs:-?} ms (ratio ${ratio:-?}) |
 | Realtime factor, 50 voices at 48 kHz, blocks of 512 | ${realtimeFactor:-?} |
 <!-- results:end -->
 TABLE
