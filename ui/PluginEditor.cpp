@@ -37,6 +37,17 @@ QuenvaleAudioProcessorEditor::QuenvaleAudioProcessorEditor (QuenvaleAudioProcess
     setupSlider (stereoWidthSlider, stereoWidthLabel, "Stereo Width", -1.0, 1.0, 0.01);
     setupSlider (rangeSlider, rangeLabel, "Range", 80.0, 2000.0, 5.0);
 
+    // What a screen reader announces for each control.
+    numVoicesSlider.setDescription ("Number of voices, each a pair of sine oscillators; the value shows the oscillators");
+    gainSlider.setDescription ("Output level of the drone");
+    rateSlider.setDescription ("Speed of the slow faders that cross-fade each voice's two oscillators");
+    rangeSlider.setDescription ("Lowest and highest frequency that new pitches are drawn from");
+    stereoWidthSlider.setDescription ("How far the oscillators spread across the stereo field");
+    lockRangeButton.setTitle ("Lock Range");
+    lockRangeButton.setDescription ("Keeps the distance between the two range thumbs while one is dragged");
+    darkModeButton.setTitle ("Dark Mode");
+    darkModeButton.setDescription ("Switches between the light and the dark theme");
+
     // Both thumbs in one text, whichever value the slider asks about.
     rangeSlider.textFromValueFunction = [this] (double) {
         return juce::String (rangeSlider.getMinValue()) + "Hz - " + juce::String (rangeSlider.getMaxValue()) + "Hz";
@@ -133,6 +144,7 @@ void QuenvaleAudioProcessorEditor::setupSlider (juce::Slider& slider, juce::Labe
     slider.setColour (juce::Slider::trackColourId, customLookAndFeel.getAccentColour());
     slider.setTextBoxIsEditable (false);
     slider.sendLookAndFeelChange();
+    slider.setTitle (labelText);
     addAndMakeVisible (slider);
 
     label.setText (labelText, juce::dontSendNotification);

@@ -64,6 +64,29 @@ TEST_F (PluginEditorTest, PlacesEveryControlOnItsRectangle)
     EXPECT_EQ (e.stereoWidthLabel.getText(), "Stereo Width");
 }
 
+TEST_F (PluginEditorTest, EveryControlHasAnAccessibleTitleAndDescription)
+{
+    auto& e = openEditor();
+
+    const std::pair<juce::Component*, const char*> controls[] = {
+        { &e.numVoicesSlider, "Num Voices" },
+        { &e.gainSlider, "Master Gain" },
+        { &e.rateSlider, "Rate" },
+        { &e.rangeSlider, "Range" },
+        { &e.stereoWidthSlider, "Stereo Width" },
+        { &e.lockRangeButton, "Lock Range" },
+        { &e.darkModeButton, "Dark Mode" },
+    };
+
+    // What JUCE's accessibility handlers announce; the handlers themselves exist only on a desktop window.
+    for (const auto& [control, title] : controls)
+    {
+        EXPECT_TRUE (control->isAccessible()) << title;
+        EXPECT_EQ (control->getTitle(), title);
+        EXPECT_FALSE (control->getDescription().isEmpty()) << title;
+    }
+}
+
 TEST_F (PluginEditorTest, RangeTextShowsBothThumbs)
 {
     auto& e = openEditor();
