@@ -45,7 +45,6 @@ void removeTextElements (juce::XmlElement& element)
     for (auto* child : element.getChildIterator())
         removeTextElements (*child);
 }
-
 } // namespace
 
 QuenvaleAudioProcessor::QuenvaleAudioProcessor()
@@ -54,12 +53,8 @@ QuenvaleAudioProcessor::QuenvaleAudioProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
-    apvts.addParameterListener (ParameterIDs::gain.toString(), &gainListener);
-    apvts.addParameterListener (ParameterIDs::rate.toString(), &rateListener);
-    apvts.addParameterListener (ParameterIDs::numVoices.toString(), &numVoicesListener);
-    apvts.addParameterListener (ParameterIDs::stereoWidth.toString(), &stereoWidthListener);
-    apvts.addParameterListener (ParameterIDs::freqRangeMin.toString(), &freqRangeMinListener);
-    apvts.addParameterListener (ParameterIDs::freqRangeMax.toString(), &freqRangeMaxListener);
+    for (const auto& [id, listener] : listenedParameters())
+        apvts.addParameterListener (id.toString(), listener);
 
     // What the controls show must be what is heard, even before the first parameter change.
     applyAllParameters();
@@ -72,12 +67,8 @@ QuenvaleAudioProcessor::~QuenvaleAudioProcessor()
 {
     standaloneStateSaver.reset();
 
-    apvts.removeParameterListener (ParameterIDs::gain.toString(), &gainListener);
-    apvts.removeParameterListener (ParameterIDs::rate.toString(), &rateListener);
-    apvts.removeParameterListener (ParameterIDs::numVoices.toString(), &numVoicesListener);
-    apvts.removeParameterListener (ParameterIDs::stereoWidth.toString(), &stereoWidthListener);
-    apvts.removeParameterListener (ParameterIDs::freqRangeMin.toString(), &freqRangeMinListener);
-    apvts.removeParameterListener (ParameterIDs::freqRangeMax.toString(), &freqRangeMaxListener);
+    for (const auto& [id, listener] : listenedParameters())
+        apvts.removeParameterListener (id.toString(), listener);
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout QuenvaleAudioProcessor::createParameterLayout()
@@ -282,6 +273,16 @@ bool QuenvaleAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 std::shared_ptr<std::vector<FaderPairs::FaderPair>> QuenvaleAudioProcessor::getFaderPairsCopy()
 {
     return voiceSnapshots.takeCopy();
+}
+
+std::array<std::pair<juce::Identifier, qv::ApvtsListener*>, 6> QuenvaleAudioProcessor::listenedParameters()
+{
+    return { { { ParameterIDs::gain, &gainListener },
+               { ParameterIDs::rate, &rateListener },
+               { ParameterIDs::numVoices, &numVoicesListener },
+               { ParameterIDs::stereoWidth, &stereoWidthListener },
+               { ParameterIDs::freqRangeMin, &freqRangeMinListener },
+               { ParameterIDs::freqRangeMax, &freqRangeMaxListener } } };
 }
 
 void QuenvaleAudioProcessor::pushSettingChange (Setting setting, float value) noexcept

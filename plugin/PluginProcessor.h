@@ -8,6 +8,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <utility>
+
 // The plug-in: eight parameters, the drone engine under a master-gain ramp, and the hand-over of
 // parameter changes to the audio thread and of voice copies back to the editor.
 class QuenvaleAudioProcessor : public juce::AudioProcessor
@@ -82,6 +85,8 @@ private:
         float value = 0.0f;
     };
 
+    // The six parameters that reach the sound, each with its listener, in registration order.
+    std::array<std::pair<juce::Identifier, qv::ApvtsListener*>, 6> listenedParameters();
     void pushSettingChange (Setting setting, float value) noexcept;
     void applyPendingSettingChanges() noexcept;
     void applySettingChange (SettingChange change) noexcept;
