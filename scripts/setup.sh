@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     time
     libjack-jackd2-dev jackd2 jack-capture xvfb xauth xdotool imagemagick
+    lilv-utils jalv
 )
 
 # The font is fetched with npm at configure time; any npm on the PATH will do.

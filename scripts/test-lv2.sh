@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The LV2 plug-in in Debian's own LV2 tools: lv2info describes it, and jalv plays it on JACK's
+# dummy backend while jack_capture records it for the recording checks.
+# Usage: test-lv2.sh LV2_FOLDER CHECK_HELPER [SECONDS]
+set -euo pipefail
+
+folder=$(realpath "$1")
+helper=$(realpath "$2")
+seconds=${3:-5}
+uri="https://tamberlyn.example/plugins/quenvale"
+
+source "$(dirname "$0")/lib/background.sh"
+
+# Our bundle, and the system's bundles that describe LV2 itself (plug-in classes and the like).
+export LV2_PATH="$folder:/usr/lib/lv2"
+
+failures=0
+expect() {
+    if grep -Eq "$2" "$3"; then
+        echo "ok:   $1"
+    else
+        echo "FAIL: $1 (no line matching '$2')"
+        failures=$((failures + 1))
+    fi
+}
+
+lv2info "$uri" > "$work/lv2info.txt"
+lv2info -p "$work/description.ttl" "$uri" > /dev/null
+cat "$work/lv2info.txt"
+
+expect "name" "^\s*Name:\s+Quenvale$" "$work/lv2info.txt"
+expect "class" "^\s*Class:\s+Instrument Plugin$" "$work/lv2info.txt"
+expect "author" "^\s*Author:\s+Tamberlyn$" "$work/lv2info.txt"
+expect "author's e-mail" "^\s*Author Email:\s+mailto:info@tamberlyn\.example$" "$work/lv2info.txt"
+expect "author's homepage" "^\s*Author Homepage:\s+https://tamberlyn\.example$" "$work/lv2info.txt"
+for port in audio_out_1 audio_out_2; do
+    expect "output port $port" "^\s*Symbol:\s+$port$" "$work/lv2info.txt"
+done
+for parameter in gain rate numVoices lockRange darkMode stereoWidth freqRangeMin freqRangeMax; do
+    expect "parameter $parameter" "<$uri:$parameter>" "$work/description.ttl"
+done
+writable=$(sed -n '/patch#writable/,/;/p' "$work/description.ttl" | grep -c "<$uri:" || true)
+[ "$writable" -eq 8 ] && echo "ok:   8 writable parameters" || { echo "FAIL: $writable writable parameters, expected 8"; failures=$((failures + 1)); }
+
+startJack
+
+# jalv reads commands from its standard input and quits when that ends: a pipe held open for
+# reading and writing never ends.
+mkfifo "$work/jalv-input"
+exec 4<> "$work/jalv-input"
+jalv -n Quenvale "$uri" <&4 > "$work/jalv.app.log" 2>&1 &
+pids+=($!)
+if ! waitFor 30 bash -c 'jack_lsp | grep -q "^Quenvale:audio_out_2$"'; then
+    echo "jalv did not start the plug-in." >&2
+    exit 1
+fi
+
+timeout $((seconds + 30)) jack_capture --daemon --recording-time "$seconds" --bitdepth 32 \
+    --port Quenvale:audio_out_1 --port Quenvale:audio_out_2 "$work/recording.wav"
+
+"$helper" check "$work/recording.wav" "$seconds" || failures=$((failures + 1))
+[ "$failures" -eq 0 ]

@@ -1,0 +1,396 @@
+// Loads the built plug-ins the way a host does, through JUCE's own VST3 and LV2 hosting, and
+// checks what a musician meets there:
+//   QuenvaleHostCheck VST3_BUNDLE LV2_FOLDER WORK_FOLDER
+// For each format: the scan finds one instrument with the right identity; the instance reports
+// the eight parameters with their names, ranges and texts; parameters set by name shape a
+// rendered WAV file that passes the recording checks; state saved through the host comes back;
+// two editors open at once, and closing the newer one leaves the older one drawing as before.
+// Needs a display. Prints one line per finding; exits non-zero when a check fails.
+#include "support/CheckReport.h"
+#include "support/RecordingCheck.h"
+#include "tools/WavFileWriter.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xlib.h>
+
+#include <array>
+#include <iostream>
+#include <set>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr double renderSeconds = 5.0;
+
+// On Linux, JUCE 7.0.5's VST3 wrapper forgets the host's run loop for every open editor when any
+// one of them closes, so the others stop repainting; later JUCE versions count the editors.
+constexpr bool vst3EditorsFreezeAfterOneCloses = JUCE_MAJOR_VERSION == 7 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER <= 5;
+
+// Each parameter's name and the texts a host shows at its minimum, maximum and default. The VST3
+// asks the plug-in for them (the voice count shows the oscillators, two per voice); JUCE's LV2
+// hosting writes the plain value, or the label of a switch.
+struct ExpectedParameter
+{
+    juce::String name;
+    std::array<const char*, 3> vst3Texts, lv2Texts;
+};
+
+const ExpectedParameter expectedParameters[] {
+    { "Gain", { "0.00", "1.00", "1.00" }, { "0", "1", "1" } },
+    { "Rate", { "0.00", "1.00", "0.00" }, { "0", "1", "0" } },
+    { "Num Voices", { "2", "100", "6" }, { "1", "50", "3" } },
+    { "Lock", { "Off", "On", "On" }, { "Off", "On", "On" } },
+    { "Dark Mode", { "Off", "On", "Off" }, { "Off", "On", "Off" } },
+    { "Stereo Width", { "0.00", "1.00", "0.50" }, { "0", "1", "0.5" } },
+    { "Frequency Range Min Value", { "80.00", "2000.00", "120.00" }, { "80", "2000", "120" } },
+    { "Frequency Range Max Value", { "80.00", "2000.00", "1200.00" }, { "80", "2000", "1200" } },
+};
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (100) == name)
+            return parameter;
+
+    return nullptr;
+}
+
+// Sets a parameter the way a host's generic editor does: by its name, from the text it shows.
+bool setParameterByName (juce::AudioPluginInstance& instance, const juce::String& name, const juce::String& text)
+{
+    auto* parameter = findParameter (instance, name);
+
+    if (parameter == nullptr)
+        return false;
+
+    parameter->setValueNotifyingHost (parameter->getValueForText (text));
+    return true;
+}
+
+class PluginHostCheck
+{
+public:
+    PluginHostCheck (const juce::File& workFolder)
+        : work (workFolder)
+    {
+        formats.addFormat (new juce::VST3PluginFormat());
+        formats.addFormat (new juce::LV2PluginFormat());
+    }
+
+    void checkVst3 (const juce::File& bundle)
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        findFormat ("VST3").findAllTypesForFile (found, bundle.getFullPathName());
+        checkFormat ("VST3", found, "Instrument|Generator");
+    }
+
+    void checkLv2 (const juce::File& folder)
+    {
+        // JUCE's LV2 hosting reads only its own search paths, not LV2_PATH.
+        auto& lv2 = findFormat ("LV2");
+        juce::OwnedArray<juce::PluginDescription> found;
+
+        for (const auto& uri : lv2.searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), true))
+            if (uri == "https://tamberlyn.example/plugins/quenvale")
+                lv2.findAllTypesForFile (found, uri);
+
+        checkFormat ("LV2", found, "Instrument Plugin");
+    }
+
+    bool passed() const { return report.passed(); }
+
+private:
+    juce::AudioPluginFormat& findFormat (const juce::String& name)
+    {
+        for (auto* format : formats.getFormats())
+            if (format->getName() == name)
+                return *format;
+
+        jassertfalse;
+        return *formats.getFormat (0);
+    }
+
+    void checkFormat (const juce::String& formatName, const juce::OwnedArray<juce::PluginDescription>& found, const juce::String& category)
+    {
+        std::cout << "== " << formatName << std::endl;
+        currentFormat = formatName;
+
+        if (! report.check (found.size() == 1, "the scan finds " + juce::String (found.size()) + " plug-in(s), expected 1"))
+            return;
+
+        const auto& description = *found.getFirst();
+        report.check (description.name == "Quenvale" && description.manufacturerName == "Tamberlyn",
+                      "identity: " + description.name + " by " + description.manufacturerName);
+        report.check (description.isInstrument && description.category == category,
+                      "category: " + description.category + (description.isInstrument ? ", an instrument" : ", not an instrument"));
+        report.check (description.numOutputChannels == 2, "outputs: " + juce::String (description.numOutputChannels));
+
+        auto instance = createInstance (description);
+
+        if (! report.check (instance != nullptr, "instantiates"))
+            return;
+
+        checkMidi (*instance, formatName);
+        checkParameters (*instance, formatName);
+        render (*instance, formatName);
+        checkStateRoundTrip (description, *instance);
+        checkTwoEditors (description);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::PluginDescription& description)
+    {
+        juce::String error;
+        auto instance = formats.createPluginInstance (description, sampleRate, blockSize, error);
+
+        if (instance == nullptr)
+            std::cout << "cannot instantiate: " << error << std::endl;
+
+        return instance;
+    }
+
+    void render (juce::AudioPluginInstance& instance, const juce::String& formatName)
+    {
+        report.check (setParameterByName (instance, "Num Voices", "10") && setParameterByName (instance, "Stereo Width", "1"),
+                      "parameters set by name");
+
+        instance.enableAllBuses();
+        instance.prepareToPlay (sampleRate, blockSize);
+
+        const auto file = work.getChildFile (formatName + ".wav");
+        const auto numFrames = static_cast<juce::int64> (renderSeconds * sampleRate);
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        WavFileWriter writer (stream, static_cast<int> (sampleRate), 32, numFrames);
+
+        juce::AudioBuffer<float> buffer (juce::jmax (2, instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
+        juce::MidiBuffer midi;
+
+        for (juce::int64 done = 0; done < numFrames; done += blockSize)
+        {
+            buffer.clear();
+            instance.processBlock (buffer, midi);
+            writer.write (buffer);
+        }
+
+        instance.releaseResources();
+        stream.flush();
+        report.check (checkRecording (file, renderSeconds), "rendered " + file.getFileName());
+    }
+
+    // The plug-in's own state must come back byte for byte. What the host shows is checked on a
+    // new instance only: JUCE's LV2 hosting can keep showing a value that the host itself set
+    // before the restore.
+    void checkStateRoundTrip (const juce::PluginDescription& description, juce::AudioPluginInstance& instance)
+    {
+        const auto saved = getState (instance);
+        const auto savedTexts = getParameterTexts (instance);
+
+        setParameterByName (instance, "Stereo Width", "0.2");
+        setParameterByName (instance, "Gain", "0.5");
+        runBriefly (instance);
+        report.check (getState (instance) != saved, "the state changes with the parameters");
+
+        instance.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        runBriefly (instance);
+        report.check (getState (instance) == saved, "saved state restores into the same instance");
+
+        auto fresh = createInstance (description);
+        fresh->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        runBriefly (*fresh);
+        report.check (getState (*fresh) == saved && getParameterTexts (*fresh) == savedTexts,
+                      "saved state restores into a new instance: " + getParameterTexts (*fresh).joinIntoString (", "));
+    }
+
+    static juce::MemoryBlock getState (juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock state;
+        instance.getStateInformation (state);
+        return state;
+    }
+
+    // An LV2 plug-in reports its restored values to the host from its audio callback, so the host
+    // sees them only once the plug-in has run.
+    static void runBriefly (juce::AudioPluginInstance& instance)
+    {
+        instance.prepareToPlay (sampleRate, blockSize);
+        juce::AudioBuffer<float> buffer (juce::jmax (2, instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 4; ++block)
+        {
+            buffer.clear();
+            instance.processBlock (buffer, midi);
+        }
+
+        instance.releaseResources();
+    }
+
+    static juce::StringArray getParameterTexts (juce::AudioPluginInstance& instance)
+    {
+        juce::StringArray texts;
+
+        for (auto* parameter : instance.getParameters())
+            texts.add (parameter->getName (100) + " " + parameter->getCurrentValueAsText());
+
+        return texts;
+    }
+
+    void checkMidi (juce::AudioPluginInstance& instance, const juce::String& formatName)
+    {
+        // JUCE's LV2 wrapper always has an event input for MIDI and host messages; only the
+        // VST3 can show that the plug-in takes no MIDI.
+        const auto takesNoMidi = formatName == "LV2" || ! instance.acceptsMidi();
+        report.check (takesNoMidi && ! instance.producesMidi(), juce::String ("MIDI: ") + (instance.acceptsMidi() ? "accepts" : "does not accept")
+                                                                    + (instance.producesMidi() ? ", produces" : ", does not produce"));
+    }
+
+    void checkParameters (juce::AudioPluginInstance& instance, const juce::String& formatName)
+    {
+        for (const auto& expected : expectedParameters)
+        {
+            auto* parameter = findParameter (instance, expected.name);
+
+            if (! report.check (parameter != nullptr, expected.name + " is there"))
+                continue;
+
+            const auto& texts = formatName == "VST3" ? expected.vst3Texts : expected.lv2Texts;
+            const juce::StringArray shown { parameter->getText (0.0f, 100), parameter->getText (1.0f, 100),
+                                            parameter->getText (parameter->getDefaultValue(), 100) };
+            report.check (shown == juce::StringArray (texts.data(), static_cast<int> (texts.size())),
+                          expected.name + " from " + shown[0] + " to " + shown[1] + ", default " + shown[2]);
+        }
+    }
+
+    // Two instances show their editors at once, and the newer one is closed: the older one must
+    // still draw exactly as before, in the program's look and font, once it repaints.
+    void checkTwoEditors (const juce::PluginDescription& description)
+    {
+        auto older = createInstance (description);
+        auto newer = createInstance (description);
+        std::unique_ptr<juce::AudioProcessorEditor> olderEditor (older->createEditorIfNeeded());
+        std::unique_ptr<juce::AudioProcessorEditor> newerEditor (newer->createEditorIfNeeded());
+
+        if (! report.check (olderEditor != nullptr && newerEditor != nullptr, "two editors open"))
+            return;
+
+        // Without a window manager the X server lacks atoms that JUCE's windows ask for, a harmless
+        // error; JUCE's handler ignores it, but a plug-in's own copy of JUCE can have put back X's
+        // default handler, which ends the process.
+        XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+
+        showOnDesktop (*olderEditor, 20);
+        showOnDesktop (*newerEditor, 700);
+        runMessageLoop (2000);
+        report.check (olderEditor->getWidth() == 600 && olderEditor->getHeight() == 500,
+                      "editor size " + juce::String (olderEditor->getWidth()) + " x " + juce::String (olderEditor->getHeight()));
+        repaintByCovering (*olderEditor);
+        const auto before = captureWindow (*olderEditor, "before");
+
+        newerEditor.reset();
+        runMessageLoop (500);
+        repaintByCovering (*olderEditor);
+        const auto after = captureWindow (*olderEditor, "after");
+
+        report.check (countColours (before) > 16, "the editor draws: " + juce::String (countColours (before)) + " colours");
+        const auto same = fractionOfSamePixels (before, after);
+        const auto what = "after the other editor closed, the editor draws as before: " + juce::String (100.0 * same, 2) + "% of pixels unchanged";
+
+        if (currentFormat == "VST3" && vst3EditorsFreezeAfterOneCloses)
+            std::cout << "known: " << what << " (JUCE 7.0.5's VST3 wrapper stops serving the other editor)" << std::endl;
+        else
+            report.check (same > 0.999, what);
+
+        olderEditor.reset();
+        runMessageLoop (200);
+    }
+
+    // Covered by another window and uncovered again, the editor has to repaint all of itself.
+    static void repaintByCovering (juce::Component& window)
+    {
+        {
+            juce::Component cover;
+            cover.setBounds (window.getScreenBounds());
+            cover.addToDesktop (0);
+            cover.setVisible (true);
+            runMessageLoop (500);
+        }
+        runMessageLoop (2000);
+    }
+
+    static void showOnDesktop (juce::Component& editor, int x)
+    {
+        editor.setTopLeftPosition (x, 20);
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+    }
+
+    static void runMessageLoop (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    // What the X server shows of the window, plug-in's own child windows included.
+    juce::Image captureWindow (juce::Component& window, const juce::String& name)
+    {
+        const auto file = work.getChildFile (currentFormat + "-editor-" + name + ".png");
+        file.deleteFile();
+        const auto windowId = juce::String (static_cast<juce::uint64> (reinterpret_cast<juce::pointer_sized_uint> (window.getWindowHandle())));
+        juce::ChildProcess import;
+
+        if (import.start (juce::StringArray { "import", "-window", windowId, file.getFullPathName() }))
+            import.waitForProcessToFinish (20000);
+
+        return juce::ImageFileFormat::loadFrom (file);
+    }
+
+    static int countColours (const juce::Image& image)
+    {
+        std::set<juce::uint32> colours;
+
+        for (int y = 0; y < image.getHeight(); y += 2)
+            for (int x = 0; x < image.getWidth(); x += 2)
+                colours.insert (image.getPixelAt (x, y).getARGB());
+
+        return static_cast<int> (colours.size());
+    }
+
+    static double fractionOfSamePixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.isNull() || a.getBounds() != b.getBounds())
+            return 0.0;
+
+        juce::int64 same = 0;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                same += a.getPixelAt (x, y) == b.getPixelAt (x, y) ? 1 : 0;
+
+        return static_cast<double> (same) / (a.getWidth() * a.getHeight());
+    }
+
+    juce::File work;
+    juce::String currentFormat;
+    juce::AudioPluginFormatManager formats;
+    CheckReport report;
+};
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    if (argc != 4)
+    {
+        std::cerr << "usage: QuenvaleHostCheck VST3_BUNDLE LV2_FOLDER WORK_FOLDER" << std::endl;
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const auto here = juce::File::getCurrentWorkingDirectory();
+
+    PluginHostCheck check (here.getChildFile (argv[3]));
+    check.checkVst3 (here.getChildFile (argv[1]));
+    check.checkLv2 (here.getChildFile (argv[2]));
+    return check.passed() ? 0 : 1;
+}
