@@ -3,11 +3,14 @@
 #include "../plugin/ParameterIDs.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace
 {
 constexpr int refreshIntervalMs = 41; // about 24 frames a second
+constexpr float focusOutlineThickness = 2.0f; // pixels
+constexpr float focusOutlineCorner = 6.0f; // pixels
 
 // The look-and-feels of the open editors, oldest first. Two plug-in instances can show their
 // editors at once, and the framework finds the default typeface through the application-wide
@@ -53,6 +56,8 @@ QuenvaleAudioProcessorEditor::QuenvaleAudioProcessorEditor (QuenvaleAudioProcess
         return juce::String (rangeSlider.getMinValue()) + "Hz - " + juce::String (rangeSlider.getMaxValue()) + "Hz";
     };
     rangeSlider.isLocked = [this] { return isRangeLocked(); };
+    rangeSlider.thumbTextFromValue = [] (double v) { return juce::String (juce::roundToInt (v)) + " Hz"; };
+    setupKeyboardAccess();
 
     auto& apvts = audioProcessor.apvts;
     gainAttachment = std::make_unique<SliderAttachment> (apvts, ParameterIDs::gain.toString(), gainSlider);
@@ -81,6 +86,7 @@ QuenvaleAudioProcessorEditor::QuenvaleAudioProcessorEditor (QuenvaleAudioProcess
 
     setSize (600, 500);
     startTimer (refreshIntervalMs);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 QuenvaleAudioProcessorEditor::~QuenvaleAudioProcessorEditor()
@@ -96,12 +102,28 @@ QuenvaleAudioProcessorEditor::~QuenvaleAudioProcessorEditor()
         juce::Typeface::clearTypefaceCache();
     }
 
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
 }
 
 void QuenvaleAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (customLookAndFeel.getBackgroundColour());
+}
+
+void QuenvaleAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    // Neither the framework's sliders nor this look's buttons show keyboard focus; the thumbs of
+    // the two-value sliders ring themselves.
+    for (auto* control : std::initializer_list<juce::Component*> { &gainSlider, &numVoicesSlider, &rateSlider, &lockRangeButton, &darkModeButton })
+    {
+        if (control->hasKeyboardFocus (false))
+        {
+            g.setColour (customLookAndFeel.findColour (juce::Label::textColourId));
+            g.drawRoundedRectangle (control->getBounds().toFloat().reduced (0.5f * focusOutlineThickness), focusOutlineCorner,
+                                    focusOutlineThickness);
+        }
+    }
 }
 
 void QuenvaleAudioProcessorEditor::resized()
@@ -143,6 +165,8 @@ void QuenvaleAudioProcessorEditor::setupSlider (juce::Slider& slider, juce::Labe
     // Set once, while the look is still light: the track keeps the light accent in both themes.
     slider.setColour (juce::Slider::trackColourId, customLookAndFeel.getAccentColour());
     slider.setTextBoxIsEditable (false);
+    // A two-value slider leaves the focus to its thumbs.
+    slider.setWantsKeyboardFocus (! slider.isTwoValue());
     slider.sendLookAndFeelChange();
     slider.setTitle (labelText);
     addAndMakeVisible (slider);
@@ -157,6 +181,32 @@ void QuenvaleAudioProcessorEditor::setupSlider (juce::Slider& slider, juce::Labe
 {
     setupSlider (slider, label, labelText);
     slider.setRange (minimum, maximum, interval);
+}
+
+void QuenvaleAudioProcessorEditor::setupKeyboardAccess()
+{
+    rangeSlider.lowerThumb.setTitle ("Range low");
+    rangeSlider.lowerThumb.setDescription ("Lowest frequency that new pitches are drawn from");
+    rangeSlider.upperThumb.setTitle ("Range high");
+    rangeSlider.upperThumb.setDescription ("Highest frequency that new pitches are drawn from");
+    stereoWidthSlider.lowerThumb.setTitle ("Stereo Width left");
+    stereoWidthSlider.lowerThumb.setDescription ("Left edge of the stereo field; the right edge mirrors it");
+    stereoWidthSlider.upperThumb.setTitle ("Stereo Width right");
+    stereoWidthSlider.upperThumb.setDescription ("Right edge of the stereo field; the left edge mirrors it");
+
+    // Tab goes from the two knobs to the range column, the rate, the width along the bottom and
+    // last the theme toggle in the corner.
+    juce::Component* const tabOrder[] = { &gainSlider, &numVoicesSlider, &rangeSlider, &lockRangeButton,
+                                          &rateSlider, &stereoWidthSlider, &darkModeButton };
+
+    for (size_t i = 0; i < std::size (tabOrder); ++i)
+        tabOrder[i]->setExplicitFocusOrder (static_cast<int> (i) + 1);
+}
+
+void QuenvaleAudioProcessorEditor::globalFocusChanged (juce::Component*)
+{
+    // The focus outline may have to move.
+    repaint();
 }
 
 bool QuenvaleAudioProcessorEditor::isRangeLocked() const

@@ -7,22 +7,26 @@
 #include "MirrorSliderAttachment.h"
 #include "OscillatorVisualiser.h"
 #include "TwoHeadedSliderAttachment.h"
+#include "TwoThumbSlider.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
 
 // The plug-in window: a control per parameter, the range lock, the theme toggle and the
-// oscillator view, refreshed from a copy of the voices 24 times a second.
+// oscillator view, refreshed from a copy of the voices 24 times a second. Every control, each
+// thumb of the two-value sliders included, can be reached with Tab and used from the keyboard.
 class QuenvaleAudioProcessorEditor : public juce::AudioProcessorEditor,
                                      public juce::Timer,
-                                     public juce::Button::Listener
+                                     public juce::Button::Listener,
+                                     private juce::FocusChangeListener
 {
 public:
     explicit QuenvaleAudioProcessorEditor (QuenvaleAudioProcessor& processorToEdit);
     ~QuenvaleAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
     void buttonClicked (juce::Button* button) override;
@@ -31,7 +35,7 @@ public:
     juce::Slider numVoicesSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::TextBoxBelow };
     juce::Slider gainSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::TextBoxBelow };
     juce::Slider rateSlider { juce::Slider::LinearVertical, juce::Slider::TextBoxBelow };
-    juce::Slider stereoWidthSlider { juce::Slider::TwoValueHorizontal, juce::Slider::NoTextBox };
+    qv::TwoThumbSlider stereoWidthSlider { juce::Slider::TwoValueHorizontal, juce::Slider::NoTextBox };
     qv::LockingTwoHeadedSlider rangeSlider { juce::Slider::TwoValueVertical, juce::Slider::TextBoxBelow, [] { return false; } };
     juce::Label numVoicesLabel, rateLabel, rangeLabel, gainLabel, stereoWidthLabel;
     juce::ToggleButton lockRangeButton { "Lock Range" };
@@ -52,6 +56,8 @@ private:
     void setupSlider (juce::Slider& slider, juce::Label& label, const juce::String& labelText, double minimum,
                       double maximum, double interval);
     bool isRangeLocked() const;
+    void setupKeyboardAccess();
+    void globalFocusChanged (juce::Component* focusedComponent) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenvaleAudioProcessorEditor)
 };
