@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace
@@ -11,6 +12,7 @@ namespace
 constexpr int refreshIntervalMs = 41; // about 24 frames a second
 constexpr float focusOutlineThickness = 2.0f; // pixels
 constexpr float focusOutlineCorner = 6.0f; // pixels
+constexpr float focusOutlineGap = 4.0f; // pixels between a toggle's content and its outline
 
 // The look-and-feels of the open editors, oldest first. Two plug-in instances can show their
 // editors at once, and the framework finds the default typeface through the application-wide
@@ -87,6 +89,7 @@ QuenvaleAudioProcessorEditor::QuenvaleAudioProcessorEditor (QuenvaleAudioProcess
     setSize (600, 500);
     startTimer (refreshIntervalMs);
     juce::Desktop::getInstance().addFocusChangeListener (this);
+    addMouseListener (this, true);
 }
 
 QuenvaleAudioProcessorEditor::~QuenvaleAudioProcessorEditor()
@@ -102,6 +105,11 @@ QuenvaleAudioProcessorEditor::~QuenvaleAudioProcessorEditor()
         juce::Typeface::clearTypefaceCache();
     }
 
+    removeMouseListener (this);
+
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener (this);
+
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
 }
@@ -115,15 +123,36 @@ void QuenvaleAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 {
     // Neither the framework's sliders nor this look's buttons show keyboard focus; the thumbs of
     // the two-value sliders ring themselves.
+    if (! outlineFocus)
+        return;
+
     for (auto* control : std::initializer_list<juce::Component*> { &gainSlider, &numVoicesSlider, &rateSlider, &lockRangeButton, &darkModeButton })
     {
         if (control->hasKeyboardFocus (false))
         {
             g.setColour (customLookAndFeel.findColour (juce::Label::textColourId));
-            g.drawRoundedRectangle (control->getBounds().toFloat().reduced (0.5f * focusOutlineThickness), focusOutlineCorner,
-                                    focusOutlineThickness);
+            g.drawRoundedRectangle (getFocusOutline (*control), focusOutlineCorner, focusOutlineThickness);
         }
     }
+}
+
+juce::Rectangle<float> QuenvaleAudioProcessorEditor::getFocusOutline (juce::Component& control) const
+{
+    if (&control != &lockRangeButton)
+        return control.getBounds().toFloat().reduced (0.5f * focusOutlineThickness);
+
+    // The lock's tick box and text fill a fraction of its width; the outline closes round them,
+    // placed as juce::LookAndFeel_V4 draws them (its font is the labels' at another height).
+    const auto height = static_cast<float> (control.getHeight());
+    const auto fontSize = juce::jmin (15.0f, 0.75f * height);
+    const auto tickSize = 1.1f * fontSize;
+    juce::GlyphArrangement text;
+    text.addLineOfText (rangeLabel.getFont().withHeight (fontSize), lockRangeButton.getButtonText(), 0.0f, 0.0f);
+    const auto contentWidth = static_cast<float> (juce::roundToInt (tickSize) + 10) + text.getBoundingBox (0, -1, true).getWidth();
+
+    return juce::Rectangle<float> (0.0f, 0.5f * (height - tickSize), contentWidth, tickSize)
+        .expanded (focusOutlineGap)
+        .translated (static_cast<float> (control.getX()), static_cast<float> (control.getY()));
 }
 
 void QuenvaleAudioProcessorEditor::resized()
@@ -136,6 +165,49 @@ void QuenvaleAudioProcessorEditor::resized()
     stereoWidthSlider.setBoundsRelative (0.02f, 0.9f, 0.96f, 0.1f);
     visualiser.setBoundsRelative (0.25f, 0.33f, 0.5f, 0.5f);
     darkModeButton.setBoundsRelative (0.92f, 0.0f, 0.08f, 0.08f);
+}
+
+void QuenvaleAudioProcessorEditor::parentHierarchyChanged()
+{
+    auto* window = getTopLevelComponent();
+
+    if (window == keyWindow.getComponent())
+        return;
+
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener (this);
+
+    keyWindow = window;
+    keyWindow->addKeyListener (this);
+}
+
+void QuenvaleAudioProcessorEditor::mouseDown (const juce::MouseEvent&)
+{
+    if (std::exchange (outlineFocus, false))
+        repaint();
+}
+
+bool QuenvaleAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (! key.isKeyCode (juce::KeyPress::tabKey))
+        return false;
+
+    outlineFocus = true;
+    repaint();
+
+    // A window that holds the focus itself (the standalone app's does) has nowhere to Tab to, and
+    // nor has one where nothing has the focus: Tab then enters the controls here.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused != nullptr && focused != keyWindow.getComponent())
+        return false;
+
+    if (key.getModifiers().isShiftDown())
+        darkModeButton.grabKeyboardFocus();
+    else
+        gainSlider.grabKeyboardFocus();
+
+    return true;
 }
 
 void QuenvaleAudioProcessorEditor::timerCallback()

@@ -19,7 +19,8 @@
 class QuenvaleAudioProcessorEditor : public juce::AudioProcessorEditor,
                                      public juce::Timer,
                                      public juce::Button::Listener,
-                                     private juce::FocusChangeListener
+                                     private juce::FocusChangeListener,
+                                     private juce::KeyListener
 {
 public:
     explicit QuenvaleAudioProcessorEditor (QuenvaleAudioProcessor& processorToEdit);
@@ -28,6 +29,10 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
+    void parentHierarchyChanged() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    using juce::Component::keyPressed;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     void timerCallback() override;
     void buttonClicked (juce::Button* button) override;
 
@@ -58,6 +63,12 @@ private:
     bool isRangeLocked() const;
     void setupKeyboardAccess();
     void globalFocusChanged (juce::Component* focusedComponent) override;
+    juce::Rectangle<float> getFocusOutline (juce::Component& control) const;
+
+    // The window whose keys pass by here, to let Tab into the controls.
+    juce::Component::SafePointer<juce::Component> keyWindow;
+    // Focus is outlined only while it is moved with the keyboard, not after a click.
+    bool outlineFocus = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenvaleAudioProcessorEditor)
 };

@@ -7,6 +7,8 @@ TwoThumbSlider::TwoThumbSlider (SliderStyle style, TextEntryBoxPosition textBoxP
 {
     // Screen readers find the thumbs inside the slider's group, not beside it.
     setFocusContainerType (FocusContainerType::focusContainer);
+    // A click would hand the focus to the lower thumb, whichever thumb it lands on.
+    setMouseClickGrabsKeyboardFocus (false);
     addAndMakeVisible (lowerThumb);
     addAndMakeVisible (upperThumb);
 }

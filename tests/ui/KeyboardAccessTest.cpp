@@ -35,7 +35,22 @@ protected:
     // A key as the window receives it from the system.
     void press (int keyCode, juce::ModifierKeys modifiers = {})
     {
-        e().getPeer()->handleKeyPress (juce::KeyPress (keyCode, modifiers, 0));
+        e().getTopLevelComponent()->getPeer()->handleKeyPress (juce::KeyPress (keyCode, modifiers, 0));
+    }
+
+    // A left click in the middle of a component, as the window receives it from the system.
+    void click (juce::Component& component)
+    {
+        auto* peer = e().getTopLevelComponent()->getPeer();
+        const auto position = peer->getComponent().getLocalPoint (&component, component.getLocalBounds().getCentre()).toFloat();
+        const auto send = [&] (juce::ModifierKeys buttons) {
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    juce::Time::currentTimeMillis());
+        };
+
+        send (juce::ModifierKeys::leftButtonModifier);
+        send ({});
     }
 
     juce::AccessibilityValueInterface& valueOf (juce::Component& component)
@@ -396,7 +411,40 @@ TEST_F (KeyboardAccessTest, OnlyTheFocusedControlOrThumbIsMarked)
     press (juce::KeyPress::pageDownKey);
     EXPECT_GT (textColouredPixelsIn (aroundThumb (low)), 0);
 
-    focus (e().gainSlider);
+    press (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier);
+    press (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier);
+    ASSERT_TRUE (e().gainSlider.hasKeyboardFocus (false));
     EXPECT_EQ (textColouredPixelsIn (aroundThumb (low)), 0);
     EXPECT_GT (textColouredPixelsIn (gainTopEdge), e().gainSlider.getWidth() / 2);
+
+    // A click moves the focus without marking it.
+    click (e().rateSlider);
+    ASSERT_TRUE (e().rateSlider.hasKeyboardFocus (false));
+    EXPECT_EQ (textColouredPixelsIn (gainTopEdge), 0);
+    EXPECT_EQ (textColouredPixelsIn (e().rateSlider.getBounds().withHeight (3).reduced (10, 0)), 0);
+}
+
+TEST_F (KeyboardAccessTest, TabEntersTheControlsFromAWindowThatHoldsTheFocus)
+{
+    // Like the standalone app's window, which takes the focus itself when it opens.
+    juce::Component window;
+    window.setWantsKeyboardFocus (true);
+    window.setSize (e().getWidth(), e().getHeight());
+    e().removeFromDesktop();
+    window.addAndMakeVisible (e());
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    for (const bool backwards : { false, true })
+    {
+        focus (window);
+        press (juce::KeyPress::tabKey, backwards ? juce::ModifierKeys::shiftModifier : juce::ModifierKeys());
+        juce::Component* expected = backwards ? static_cast<juce::Component*> (&e().darkModeButton) : &e().gainSlider;
+        EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), expected) << "backwards " << backwards;
+    }
+
+    // Only Tab enters; other keys stay with the window.
+    focus (window);
+    press (juce::KeyPress::upKey);
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &window);
 }
