@@ -8,7 +8,7 @@ packages=(
     juce-modules-source lv2-dev
     libgtest-dev libbenchmark-dev
     time
-    libjack-jackd2-dev jackd2 jack-capture xvfb xauth xdotool imagemagick
+    libjack-jackd2-dev jackd2 jack-capture xvfb xauth xdotool x11-utils imagemagick
     lilv-utils jalv
 )
 

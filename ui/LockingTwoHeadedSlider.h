@@ -1,17 +1,20 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "TwoThumbSlider.h"
 
 #include <functional>
 
 namespace qv
 {
-// A two-value slider that carries a lock predicate, so the look-and-feel can show the lock.
-class LockingTwoHeadedSlider : public juce::Slider
+// A two-value slider that carries a lock predicate, so the look-and-feel can show the lock and a
+// thumb moved from the keyboard can take its partner along.
+class LockingTwoHeadedSlider : public TwoThumbSlider
 {
 public:
     LockingTwoHeadedSlider (SliderStyle style, TextEntryBoxPosition textBoxPosition, std::function<bool()> predicate);
     ~LockingTwoHeadedSlider() override;
+
+    void moveThumb (SliderThumb::Which which, double value) override;
 
     // Never empty.
     std::function<bool()> isLocked;

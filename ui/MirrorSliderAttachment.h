@@ -18,9 +18,13 @@ public:
     void sliderDragEnded (juce::Slider*) override;
 
 private:
+    bool lowerThumbMoved() const;
+    void rememberThumbs();
+
     std::function<void (float)> parameterChanged;
     juce::Slider& slider;
     juce::ParameterAttachment attachment;
+    double lastMin = 0.0, lastMax = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MirrorSliderAttachment)
 };

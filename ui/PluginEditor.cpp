@@ -3,11 +3,16 @@
 #include "../plugin/ParameterIDs.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace
 {
 constexpr int refreshIntervalMs = 41; // about 24 frames a second
+constexpr float focusOutlineThickness = 2.0f; // pixels
+constexpr float focusOutlineCorner = 6.0f; // pixels
+constexpr float focusOutlineGap = 4.0f; // pixels between a toggle's content and its outline
 
 // The look-and-feels of the open editors, oldest first. Two plug-in instances can show their
 // editors at once, and the framework finds the default typeface through the application-wide
@@ -53,6 +58,8 @@ QuenvaleAudioProcessorEditor::QuenvaleAudioProcessorEditor (QuenvaleAudioProcess
         return juce::String (rangeSlider.getMinValue()) + "Hz - " + juce::String (rangeSlider.getMaxValue()) + "Hz";
     };
     rangeSlider.isLocked = [this] { return isRangeLocked(); };
+    rangeSlider.thumbTextFromValue = [] (double v) { return juce::String (juce::roundToInt (v)) + " Hz"; };
+    setupKeyboardAccess();
 
     auto& apvts = audioProcessor.apvts;
     gainAttachment = std::make_unique<SliderAttachment> (apvts, ParameterIDs::gain.toString(), gainSlider);
@@ -81,6 +88,8 @@ QuenvaleAudioProcessorEditor::QuenvaleAudioProcessorEditor (QuenvaleAudioProcess
 
     setSize (600, 500);
     startTimer (refreshIntervalMs);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+    addMouseListener (this, true);
 }
 
 QuenvaleAudioProcessorEditor::~QuenvaleAudioProcessorEditor()
@@ -96,12 +105,54 @@ QuenvaleAudioProcessorEditor::~QuenvaleAudioProcessorEditor()
         juce::Typeface::clearTypefaceCache();
     }
 
+    removeMouseListener (this);
+
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener (this);
+
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
 }
 
 void QuenvaleAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (customLookAndFeel.getBackgroundColour());
+}
+
+void QuenvaleAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    // Neither the framework's sliders nor this look's buttons show keyboard focus; the thumbs of
+    // the two-value sliders ring themselves.
+    if (! outlineFocus)
+        return;
+
+    for (auto* control : std::initializer_list<juce::Component*> { &gainSlider, &numVoicesSlider, &rateSlider, &lockRangeButton, &darkModeButton })
+    {
+        if (control->hasKeyboardFocus (false))
+        {
+            g.setColour (customLookAndFeel.findColour (juce::Label::textColourId));
+            g.drawRoundedRectangle (getFocusOutline (*control), focusOutlineCorner, focusOutlineThickness);
+        }
+    }
+}
+
+juce::Rectangle<float> QuenvaleAudioProcessorEditor::getFocusOutline (juce::Component& control) const
+{
+    if (&control != &lockRangeButton)
+        return control.getBounds().toFloat().reduced (0.5f * focusOutlineThickness);
+
+    // The lock's tick box and text fill a fraction of its width; the outline closes round them,
+    // placed as juce::LookAndFeel_V4 draws them (its font is the labels' at another height).
+    const auto height = static_cast<float> (control.getHeight());
+    const auto fontSize = juce::jmin (15.0f, 0.75f * height);
+    const auto tickSize = 1.1f * fontSize;
+    juce::GlyphArrangement text;
+    text.addLineOfText (rangeLabel.getFont().withHeight (fontSize), lockRangeButton.getButtonText(), 0.0f, 0.0f);
+    const auto contentWidth = static_cast<float> (juce::roundToInt (tickSize) + 10) + text.getBoundingBox (0, -1, true).getWidth();
+
+    return juce::Rectangle<float> (0.0f, 0.5f * (height - tickSize), contentWidth, tickSize)
+        .expanded (focusOutlineGap)
+        .translated (static_cast<float> (control.getX()), static_cast<float> (control.getY()));
 }
 
 void QuenvaleAudioProcessorEditor::resized()
@@ -114,6 +165,49 @@ void QuenvaleAudioProcessorEditor::resized()
     stereoWidthSlider.setBoundsRelative (0.02f, 0.9f, 0.96f, 0.1f);
     visualiser.setBoundsRelative (0.25f, 0.33f, 0.5f, 0.5f);
     darkModeButton.setBoundsRelative (0.92f, 0.0f, 0.08f, 0.08f);
+}
+
+void QuenvaleAudioProcessorEditor::parentHierarchyChanged()
+{
+    auto* window = getTopLevelComponent();
+
+    if (window == keyWindow.getComponent())
+        return;
+
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener (this);
+
+    keyWindow = window;
+    keyWindow->addKeyListener (this);
+}
+
+void QuenvaleAudioProcessorEditor::mouseDown (const juce::MouseEvent&)
+{
+    if (std::exchange (outlineFocus, false))
+        repaint();
+}
+
+bool QuenvaleAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (! key.isKeyCode (juce::KeyPress::tabKey))
+        return false;
+
+    outlineFocus = true;
+    repaint();
+
+    // A window that holds the focus itself (the standalone app's does) has nowhere to Tab to, and
+    // nor has one where nothing has the focus: Tab then enters the controls here.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused != nullptr && focused != keyWindow.getComponent())
+        return false;
+
+    if (key.getModifiers().isShiftDown())
+        darkModeButton.grabKeyboardFocus();
+    else
+        gainSlider.grabKeyboardFocus();
+
+    return true;
 }
 
 void QuenvaleAudioProcessorEditor::timerCallback()
@@ -143,6 +237,8 @@ void QuenvaleAudioProcessorEditor::setupSlider (juce::Slider& slider, juce::Labe
     // Set once, while the look is still light: the track keeps the light accent in both themes.
     slider.setColour (juce::Slider::trackColourId, customLookAndFeel.getAccentColour());
     slider.setTextBoxIsEditable (false);
+    // A two-value slider leaves the focus to its thumbs.
+    slider.setWantsKeyboardFocus (! slider.isTwoValue());
     slider.sendLookAndFeelChange();
     slider.setTitle (labelText);
     addAndMakeVisible (slider);
@@ -157,6 +253,32 @@ void QuenvaleAudioProcessorEditor::setupSlider (juce::Slider& slider, juce::Labe
 {
     setupSlider (slider, label, labelText);
     slider.setRange (minimum, maximum, interval);
+}
+
+void QuenvaleAudioProcessorEditor::setupKeyboardAccess()
+{
+    rangeSlider.lowerThumb.setTitle ("Range low");
+    rangeSlider.lowerThumb.setDescription ("Lowest frequency that new pitches are drawn from");
+    rangeSlider.upperThumb.setTitle ("Range high");
+    rangeSlider.upperThumb.setDescription ("Highest frequency that new pitches are drawn from");
+    stereoWidthSlider.lowerThumb.setTitle ("Stereo Width left");
+    stereoWidthSlider.lowerThumb.setDescription ("Left edge of the stereo field; the right edge mirrors it");
+    stereoWidthSlider.upperThumb.setTitle ("Stereo Width right");
+    stereoWidthSlider.upperThumb.setDescription ("Right edge of the stereo field; the left edge mirrors it");
+
+    // Tab goes from the two knobs to the range column, the rate, the width along the bottom and
+    // last the theme toggle in the corner.
+    juce::Component* const tabOrder[] = { &gainSlider, &numVoicesSlider, &rangeSlider, &lockRangeButton,
+                                          &rateSlider, &stereoWidthSlider, &darkModeButton };
+
+    for (size_t i = 0; i < std::size (tabOrder); ++i)
+        tabOrder[i]->setExplicitFocusOrder (static_cast<int> (i) + 1);
+}
+
+void QuenvaleAudioProcessorEditor::globalFocusChanged (juce::Component*)
+{
+    // The focus outline may have to move.
+    repaint();
 }
 
 bool QuenvaleAudioProcessorEditor::isRangeLocked() const

@@ -49,7 +49,7 @@ void TwoHeadedSliderAttachment::sliderValueChanged (juce::Slider*)
     {
         const auto distance = static_cast<double> (lastMax - lastMin);
 
-        if (slider.getThumbBeingDragged() == 1)
+        if (getMovedThumb() == 1)
         {
             // A step that would push the partner past the top of the range is undone.
             if (slider.getMaximum() >= slider.getMinValue() + distance)
@@ -76,6 +76,18 @@ void TwoHeadedSliderAttachment::sliderValueChanged (juce::Slider*)
 
     lastMin = static_cast<float> (slider.getMinValue());
     lastMax = static_cast<float> (slider.getMaxValue());
+}
+
+int TwoHeadedSliderAttachment::getMovedThumb() const
+{
+    if (const auto dragged = slider.getThumbBeingDragged(); dragged >= 0)
+        return dragged;
+
+    // Keys and screen readers move a thumb without dragging it: the lower one moved if only its
+    // value changed.
+    const auto minChanged = static_cast<float> (slider.getMinValue()) != lastMin;
+    const auto maxChanged = static_cast<float> (slider.getMaxValue()) != lastMax;
+    return minChanged && ! maxChanged ? 1 : 2;
 }
 
 void TwoHeadedSliderAttachment::sliderDragStarted (juce::Slider*)

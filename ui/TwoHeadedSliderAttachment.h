@@ -20,6 +20,9 @@ public:
     void sliderDragEnded (juce::Slider*) override;
 
 private:
+    // 1 for the lower thumb, 2 for the upper one, as juce::Slider counts them.
+    int getMovedThumb() const;
+
     juce::Slider& slider;
     std::function<void (float)> minParameterChanged;
     std::function<void (float)> maxParameterChanged;

@@ -49,9 +49,10 @@ startJack() {
     fi
 }
 
-# A virtual display of our own; exports DISPLAY.
+# A virtual display of our own; exports DISPLAY. -noreset keeps atoms that a client made after it
+# leaves.
 startXvfb() {
-    Xvfb -displayfd 3 -screen 0 1400x800x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 1400x800x24 -nolisten tcp -noreset 3> "$work/display" 2> "$work/xvfb.log" &
     pids+=($!)
     if ! waitFor 10 test -s "$work/display"; then
         echo "Xvfb did not start:" >&2

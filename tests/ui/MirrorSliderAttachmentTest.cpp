@@ -75,6 +75,40 @@ TEST_F (MirrorSliderAttachmentTest, DraggingEitherThumbMirrorsTheOtherAndWritesT
     }
 }
 
+TEST_F (MirrorSliderAttachmentTest, AThumbSetWithoutADragMirrorsTheOther)
+{
+    struct Case
+    {
+        const char* name;
+        bool lower; // the thumb that is set, the way a key or a screen reader sets it
+        double value;
+        double expectedWidth;
+    };
+
+    const Case cases[] = {
+        { "lower thumb outwards", true, -0.8, 0.8 },
+        { "lower thumb inwards", true, -0.2, 0.2 },
+        { "lower thumb across the centre", true, 0.3, 0.0 },
+        { "upper thumb outwards", false, 0.9, 0.9 },
+        { "upper thumb across the centre", false, -0.3, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        setParameter (ParameterIDs::stereoWidth, 0.5f);
+        qv::MirrorSliderAttachment attachment (width, slider);
+
+        if (c.lower)
+            slider.setMinValue (c.value, juce::sendNotificationSync, false);
+        else
+            slider.setMaxValue (c.value, juce::sendNotificationSync, false);
+
+        EXPECT_NEAR (slider.getMinValue(), -c.expectedWidth, 1.0e-9) << c.name;
+        EXPECT_NEAR (slider.getMaxValue(), c.expectedWidth, 1.0e-9) << c.name;
+        EXPECT_NEAR (getParameter (ParameterIDs::stereoWidth), c.expectedWidth, 1.0e-6) << c.name;
+    }
+}
+
 TEST_F (MirrorSliderAttachmentTest, ADragIsOneGestureOnTheWidth)
 {
     GestureCounter gestures;

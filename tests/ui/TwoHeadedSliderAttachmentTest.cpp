@@ -144,3 +144,68 @@ TEST_F (TwoHeadedSliderAttachmentTest, EveryDragIsOneGesturePairOnBothParameters
 
     processor.removeListener (&gestures);
 }
+
+TEST_F (TwoHeadedSliderAttachmentTest, AMoveWithoutADragIsTakenForTheThumbWhoseValueChanged)
+{
+    struct Case
+    {
+        const char* name;
+        bool locked;
+        float startMin, startMax;
+        bool lower; // the thumb that is set, the way a key or a screen reader sets it
+        double value;
+        double expectedMin, expectedMax;
+    };
+
+    const Case cases[] = {
+        { "locked, lower up", true, 300.0f, 500.0f, true, 350.0, 350.0, 550.0 },
+        { "locked, lower down", true, 300.0f, 500.0f, true, 200.0, 200.0, 400.0 },
+        { "locked, upper up", true, 300.0f, 500.0f, false, 700.0, 500.0, 700.0 },
+        { "locked, lower pushing the upper past the top", true, 1700.0f, 1950.0f, true, 1900.0, 1700.0, 1950.0 },
+        { "locked, upper pushing the lower past the bottom", true, 150.0f, 400.0f, false, 300.0, 150.0, 400.0 },
+        { "unlocked, lower up", false, 300.0f, 500.0f, true, 350.0, 350.0, 500.0 },
+        { "unlocked, upper down", false, 300.0f, 500.0f, false, 400.0, 300.0, 400.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        setParameter (ParameterIDs::freqRangeMin, c.startMin);
+        setParameter (ParameterIDs::freqRangeMax, c.startMax);
+        locked = c.locked;
+        attach();
+
+        if (c.lower)
+            slider.setMinValue (c.value, juce::sendNotificationSync, false);
+        else
+            slider.setMaxValue (c.value, juce::sendNotificationSync, false);
+
+        EXPECT_EQ (slider.getMinValue(), c.expectedMin) << c.name;
+        EXPECT_EQ (slider.getMaxValue(), c.expectedMax) << c.name;
+        EXPECT_FLOAT_EQ (getParameter (ParameterIDs::freqRangeMin), static_cast<float> (c.expectedMin)) << c.name;
+        EXPECT_FLOAT_EQ (getParameter (ParameterIDs::freqRangeMax), static_cast<float> (c.expectedMax)) << c.name;
+    }
+}
+
+TEST_F (TwoHeadedSliderAttachmentTest, AKeyOnAThumbIsOneGesturePairOnBothParameters)
+{
+    GestureCounter gestures;
+    processor.addListener (&gestures);
+
+    for (const bool lock : { false, true })
+    {
+        gestures.begins.clear();
+        gestures.ends.clear();
+        locked = lock;
+        attach();
+
+        EXPECT_TRUE (slider.lowerThumb.keyPressed (juce::KeyPress (juce::KeyPress::upKey))) << "lock " << lock;
+
+        for (const auto& id : { ParameterIDs::freqRangeMin, ParameterIDs::freqRangeMax })
+        {
+            EXPECT_EQ (gestures.begins[parameterIndex (processor, id)], 1) << id.toString() << " lock " << lock;
+            EXPECT_EQ (gestures.ends[parameterIndex (processor, id)], 1) << id.toString() << " lock " << lock;
+        }
+    }
+
+    processor.removeListener (&gestures);
+}
