@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <stdexcept>
 #include <vector>
 
 // These tests need an X display: the framework creates accessibility handlers and delivers keys
@@ -56,9 +57,12 @@ protected:
     juce::AccessibilityValueInterface& valueOf (juce::Component& component)
     {
         auto* handler = component.getAccessibilityHandler();
-        EXPECT_NE (handler, nullptr) << component.getTitle();
         auto* value = handler != nullptr ? handler->getValueInterface() : nullptr;
-        EXPECT_NE (value, nullptr) << component.getTitle();
+
+        // GoogleTest reports the exception as this test's failure.
+        if (value == nullptr)
+            throw std::runtime_error ((component.getTitle() + " has no accessible value").toStdString());
+
         return *value;
     }
 
