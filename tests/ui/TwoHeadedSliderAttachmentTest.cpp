@@ -3,6 +3,8 @@
 #include "ui/LockingTwoHeadedSlider.h"
 #include "ui/TwoHeadedSliderAttachment.h"
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace
@@ -121,24 +123,32 @@ TEST_F (TwoHeadedSliderAttachmentTest, AnOffGridParameterKeepsItsValueUntilTheSl
     EXPECT_FLOAT_EQ (getParameter (ParameterIDs::freqRangeMin), 125.0f);
 }
 
-TEST_F (TwoHeadedSliderAttachmentTest, EveryDragIsOneGesturePairOnBothParameters)
+TEST_F (TwoHeadedSliderAttachmentTest, EveryDragOrKeyIsOneGesturePairOnBothParameters)
 {
     GestureCounter gestures;
     processor.addListener (&gestures);
 
-    for (const bool lock : { false, true })
+    const std::pair<const char*, std::function<void()>> moves[] = {
+        { "drag", [this] { dragThumb (slider.getMinValue(), { 130.0, 140.0, 150.0 }); } },
+        { "key", [this] { EXPECT_TRUE (slider.lowerThumb.keyPressed (juce::KeyPress (juce::KeyPress::upKey))); } },
+    };
+
+    for (const auto& [name, move] : moves)
     {
-        gestures.begins.clear();
-        gestures.ends.clear();
-        locked = lock;
-        attach();
-
-        dragThumb (slider.getMinValue(), { 130.0, 140.0, 150.0 });
-
-        for (const auto& id : { ParameterIDs::freqRangeMin, ParameterIDs::freqRangeMax })
+        for (const bool lock : { false, true })
         {
-            EXPECT_EQ (gestures.begins[parameterIndex (processor, id)], 1) << id.toString() << " lock " << lock;
-            EXPECT_EQ (gestures.ends[parameterIndex (processor, id)], 1) << id.toString() << " lock " << lock;
+            gestures.begins.clear();
+            gestures.ends.clear();
+            locked = lock;
+            attach();
+
+            move();
+
+            for (const auto& id : { ParameterIDs::freqRangeMin, ParameterIDs::freqRangeMax })
+            {
+                EXPECT_EQ (gestures.begins[parameterIndex (processor, id)], 1) << name << " " << id.toString() << " lock " << lock;
+                EXPECT_EQ (gestures.ends[parameterIndex (processor, id)], 1) << name << " " << id.toString() << " lock " << lock;
+            }
         }
     }
 
@@ -184,28 +194,4 @@ TEST_F (TwoHeadedSliderAttachmentTest, AMoveWithoutADragIsTakenForTheThumbWhoseV
         EXPECT_FLOAT_EQ (getParameter (ParameterIDs::freqRangeMin), static_cast<float> (c.expectedMin)) << c.name;
         EXPECT_FLOAT_EQ (getParameter (ParameterIDs::freqRangeMax), static_cast<float> (c.expectedMax)) << c.name;
     }
-}
-
-TEST_F (TwoHeadedSliderAttachmentTest, AKeyOnAThumbIsOneGesturePairOnBothParameters)
-{
-    GestureCounter gestures;
-    processor.addListener (&gestures);
-
-    for (const bool lock : { false, true })
-    {
-        gestures.begins.clear();
-        gestures.ends.clear();
-        locked = lock;
-        attach();
-
-        EXPECT_TRUE (slider.lowerThumb.keyPressed (juce::KeyPress (juce::KeyPress::upKey))) << "lock " << lock;
-
-        for (const auto& id : { ParameterIDs::freqRangeMin, ParameterIDs::freqRangeMax })
-        {
-            EXPECT_EQ (gestures.begins[parameterIndex (processor, id)], 1) << id.toString() << " lock " << lock;
-            EXPECT_EQ (gestures.ends[parameterIndex (processor, id)], 1) << id.toString() << " lock " << lock;
-        }
-    }
-
-    processor.removeListener (&gestures);
 }
