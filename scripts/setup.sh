@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     time
     libjack-jackd2-dev jackd2 jack-capture xvfb xauth xdotool x11-utils imagemagick
-    lilv-utils jalv
+    lilv-utils jalv libx11-dev
 )
 
 # The font is fetched with npm at configure time; any npm on the PATH will do.

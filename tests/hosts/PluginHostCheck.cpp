@@ -73,50 +73,38 @@ bool setParameterByName (juce::AudioPluginInstance& instance, const juce::String
 class PluginHostCheck
 {
 public:
-    PluginHostCheck (const juce::File& workFolder)
+    explicit PluginHostCheck (const juce::File& workFolder)
         : work (workFolder)
     {
-        formats.addFormat (new juce::VST3PluginFormat());
-        formats.addFormat (new juce::LV2PluginFormat());
     }
 
     void checkVst3 (const juce::File& bundle)
     {
         juce::OwnedArray<juce::PluginDescription> found;
-        findFormat ("VST3").findAllTypesForFile (found, bundle.getFullPathName());
-        checkFormat ("VST3", found, "Instrument|Generator");
+        vst3.findAllTypesForFile (found, bundle.getFullPathName());
+        checkFormat (vst3, found, "Instrument|Generator");
     }
 
     void checkLv2 (const juce::File& folder)
     {
         // JUCE's LV2 hosting reads only its own search paths, not LV2_PATH.
-        auto& lv2 = findFormat ("LV2");
         juce::OwnedArray<juce::PluginDescription> found;
 
         for (const auto& uri : lv2.searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), true))
             if (uri == "https://tamberlyn.example/plugins/quenvale")
                 lv2.findAllTypesForFile (found, uri);
 
-        checkFormat ("LV2", found, "Instrument Plugin");
+        checkFormat (lv2, found, "Instrument Plugin");
     }
 
     bool passed() const { return report.passed(); }
 
 private:
-    juce::AudioPluginFormat& findFormat (const juce::String& name)
+    void checkFormat (juce::AudioPluginFormat& format, const juce::OwnedArray<juce::PluginDescription>& found, const juce::String& category)
     {
-        for (auto* format : formats.getFormats())
-            if (format->getName() == name)
-                return *format;
-
-        jassertfalse;
-        return *formats.getFormat (0);
-    }
-
-    void checkFormat (const juce::String& formatName, const juce::OwnedArray<juce::PluginDescription>& found, const juce::String& category)
-    {
+        currentFormat = &format;
+        const auto formatName = format.getName();
         std::cout << "== " << formatName << std::endl;
-        currentFormat = formatName;
 
         if (! report.check (found.size() == 1, "the scan finds " + juce::String (found.size()) + " plug-in(s), expected 1"))
             return;
@@ -143,7 +131,7 @@ private:
     std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::PluginDescription& description)
     {
         juce::String error;
-        auto instance = formats.createPluginInstance (description, sampleRate, blockSize, error);
+        auto instance = currentFormat->createInstanceFromDescription (description, sampleRate, blockSize, error);
 
         if (instance == nullptr)
             std::cout << "cannot instantiate: " << error << std::endl;
@@ -298,7 +286,7 @@ private:
         const auto same = fractionOfSamePixels (before, after);
         const auto what = "after the other editor closed, the editor draws as before: " + juce::String (100.0 * same, 2) + "% of pixels unchanged";
 
-        if (currentFormat == "VST3" && vst3EditorsFreezeAfterOneCloses)
+        if (currentFormat == &vst3 && vst3EditorsFreezeAfterOneCloses)
             std::cout << "known: " << what << " (JUCE 7.0.5's VST3 wrapper stops serving the other editor)" << std::endl;
         else
             report.check (same > 0.999, what);
@@ -335,7 +323,7 @@ private:
     // What the X server shows of the window, plug-in's own child windows included.
     juce::Image captureWindow (juce::Component& window, const juce::String& name)
     {
-        const auto file = work.getChildFile (currentFormat + "-editor-" + name + ".png");
+        const auto file = work.getChildFile (currentFormat->getName() + "-editor-" + name + ".png");
         file.deleteFile();
         const auto windowId = juce::String (static_cast<juce::uint64> (reinterpret_cast<juce::pointer_sized_uint> (window.getWindowHandle())));
         juce::ChildProcess import;
@@ -372,8 +360,9 @@ private:
     }
 
     juce::File work;
-    juce::String currentFormat;
-    juce::AudioPluginFormatManager formats;
+    juce::VST3PluginFormat vst3;
+    juce::LV2PluginFormat lv2;
+    juce::AudioPluginFormat* currentFormat = nullptr;
     CheckReport report;
 };
 } // namespace
