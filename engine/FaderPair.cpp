@@ -51,14 +51,9 @@ StereoSample FaderPairs::FaderPair::getNextStereoSample() noexcept
     const auto half = owner->halfVoiceGain.getCurrentValue();
     crossfadeOffset = faderValue * half;
 
-    const auto a0 = (half + crossfadeOffset) * oscillators[0].getNextSample();
-    const auto a1 = (half - crossfadeOffset) * oscillators[1].getNextSample();
-
-    const auto left = (1.0f - pans[0]) * a0 + (1.0f - pans[1]) * a1;
-    const auto right = pans[0] * a0 + pans[1] * a1;
-
-    const auto gain = fadeGain.getNextValue();
-    lastOutput = { gain * left, gain * right };
+    const auto osc0 = oscillators[0].getNextSample();
+    const auto osc1 = oscillators[1].getNextSample();
+    lastOutput = mix (crossfadeOffset, half, osc0, osc1, pans[0], pans[1], fadeGain.getNextValue());
     return lastOutput;
 }
 
@@ -145,20 +140,19 @@ float FaderPairs::FaderPair::processFader() noexcept
 float FaderPairs::FaderPair::advanceFader() noexcept
 {
     const auto value = fader.getNextSample();
+    redrawAtExtreme (value >= 1.0f ? 1 : (value <= -1.0f ? -1 : 0));
+    return value;
+}
+
+void FaderPairs::FaderPair::redrawAtExtreme (int extreme) noexcept
+{
+    if (extreme == 0)
+        return;
 
     // The oscillator that is silent at this extreme is the one that gets a new pitch and place.
-    if (value >= 1.0f)
-    {
-        redrawFrequency (1);
-        redrawPan (1);
-    }
-    else if (value <= -1.0f)
-    {
-        redrawFrequency (0);
-        redrawPan (0);
-    }
-
-    return value;
+    const auto silentOscillator = extreme > 0 ? 1 : 0;
+    redrawFrequency (silentOscillator);
+    redrawPan (silentOscillator);
 }
 
 float FaderPairs::FaderPair::drawFrequency() noexcept

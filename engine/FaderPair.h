@@ -26,6 +26,17 @@ public:
     void addOscillators (float newSampleRate);
     float processFader() noexcept;
 
+    // One sample of the voice from its parts: the fader cross-fades the oscillators (gains half +-
+    // the offset), the linear pans place them, the voice's fade scales the sum.
+    static StereoSample mix (float crossfade, float half, float osc0, float osc1, float pan0, float pan1, float gain) noexcept
+    {
+        const auto a0 = (half + crossfade) * osc0;
+        const auto a1 = (half - crossfade) * osc1;
+        const auto left = (1.0f - pan0) * a0 + (1.0f - pan1) * a1;
+        const auto right = pan0 * a0 + pan1 * a1;
+        return { gain * left, gain * right };
+    }
+
     FaderPairs* owner;
     SineOsc fader;
     std::vector<SineOsc> oscillators;
@@ -37,6 +48,9 @@ public:
     std::vector<float> pans { 0.5f, 0.5f };
     bool prepared = false;
     float crossfadeOffset = 0.0f;
+
+    // Draws a new frequency and pan for the oscillator that is silent at this fader extreme.
+    void redrawAtExtreme (int extreme) noexcept;
 
 private:
     float advanceFader() noexcept;

@@ -1,5 +1,8 @@
 #include "FaderPairs.h"
 
+#include "SinePlateaus.h"
+#include "VectorSine.h"
+
 namespace
 {
 constexpr float outputLevelRampSeconds = 0.1f;
@@ -33,6 +36,14 @@ void FaderPairs::prepare (int numActive, float newSampleRate, int maxPairs)
     setVoiceGain (active > 0 ? 0.5f / static_cast<float> (active) : 0.0f);
 
     pairs.reserve (static_cast<size_t> (numPairs));
+
+    const auto chunkPerVoice = static_cast<size_t> (numPairs) * static_cast<size_t> (maxChunk);
+    faderPhases.resize (chunkPerVoice);
+    faderExtremes.resize (chunkPerVoice);
+    redraws.resize (2 * chunkPerVoice);
+    numRedraws.resize (2 * static_cast<size_t> (numPairs));
+    startFrequencies.resize (2 * static_cast<size_t> (numPairs));
+    startPans.resize (2 * static_cast<size_t> (numPairs));
 
     for (int i = 0; i < numPairs; ++i)
     {
@@ -74,6 +85,243 @@ StereoSample FaderPairs::getNextStereoSample() noexcept
     lastOutput.left *= level;
     lastOutput.right *= level;
     return lastOutput;
+}
+
+void FaderPairs::render (float* left, float* right, int numSamples) noexcept
+{
+    if (! canRenderInBlocks())
+    {
+        renderOneByOne (left, right, numSamples);
+        return;
+    }
+
+    for (int done = 0; done < numSamples;)
+    {
+        const auto count = samplesBeforeNextRestart (juce::jmin (numSamples - done, maxChunk));
+
+        // A restart draws in the middle of its sample, before the voices after it: that one
+        // sample takes the per-sample path.
+        if (count == 0)
+        {
+            renderOneByOne (left + done, right + done, 1);
+            ++done;
+            continue;
+        }
+
+        renderChunk (left + done, right + done, count);
+        done += count;
+    }
+}
+
+bool FaderPairs::canRenderInBlocks() const noexcept
+{
+    if (! allPairsPrepared || faderPhases.size() != pairs.size() * static_cast<size_t> (maxChunk))
+        return false;
+
+    // Every frequency change sets value and target together; a gliding frequency would need the
+    // per-sample path.
+    for (const auto& pair : pairs)
+        if (pair.fader.frequency.isSmoothing() || pair.oscillators[0].frequency.isSmoothing()
+            || pair.oscillators[1].frequency.isSmoothing())
+            return false;
+
+    return true;
+}
+
+int FaderPairs::samplesBeforeNextRestart (int limit) const noexcept
+{
+    auto count = limit;
+
+    for (const auto& pair : pairs)
+    {
+        if (! pair.restartPending)
+            continue;
+
+        auto fade = pair.fadeGain;
+        int steps = 0;
+
+        while (steps < count && fade.getCurrentValue() != 0.0f)
+        {
+            fade.getNextValue();
+            ++steps;
+        }
+
+        count = steps;
+    }
+
+    return count;
+}
+
+void FaderPairs::renderOneByOne (float* left, float* right, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto sample = getNextStereoSample();
+        left[i] = sample.left;
+        right[i] = sample.right;
+    }
+}
+
+void FaderPairs::renderChunk (float* left, float* right, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        voiceGain.getNextValue();
+        halfGains[static_cast<size_t> (i)] = halfVoiceGain.getNextValue();
+        levels[static_cast<size_t> (i)] = outputLevel.getNextValue();
+    }
+
+    const auto currentVoiceGain = voiceGain.getCurrentValue();
+    smoothedVoiceCount = currentVoiceGain > 0.0f ? 1.0f / currentVoiceGain : 0.0f;
+
+    runFaders (numSamples);
+    drawAtFaderExtremes (numSamples);
+
+    std::fill (sumLeft.begin(), sumLeft.end(), 0.0f);
+    std::fill (sumRight.begin(), sumRight.end(), 0.0f);
+
+    for (size_t v = 0; v < pairs.size(); ++v)
+        renderVoice (v, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto index = static_cast<size_t> (i);
+        lastOutput = { sumLeft[index] * levels[index], sumRight[index] * levels[index] };
+        left[i] = lastOutput.left;
+        right[i] = lastOutput.right;
+    }
+}
+
+void FaderPairs::runFaders (int numSamples) noexcept
+{
+    std::fill (anyFaderExtreme.begin(), anyFaderExtreme.end(), false);
+
+    for (size_t v = 0; v < pairs.size(); ++v)
+    {
+        auto& fader = pairs[v].fader;
+        auto* phases = faderPhases.data() + v * maxChunk;
+        auto* extremes = faderExtremes.data() + v * maxChunk;
+        const auto increment = fader.getPhaseIncrement (fader.frequency.getTargetValue());
+        auto phase = fader.phase;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            phase = Phasor::advancePhase (phase, increment);
+            phases[i] = static_cast<float> (phase);
+            extremes[i] = static_cast<signed char> (SinePlateaus::extremeAt (phases[i]));
+            anyFaderExtreme[static_cast<size_t> (i)] = anyFaderExtreme[static_cast<size_t> (i)] || extremes[i] != 0;
+        }
+
+        fader.phase = phase;
+    }
+}
+
+void FaderPairs::drawAtFaderExtremes (int numSamples) noexcept
+{
+    for (size_t v = 0; v < pairs.size(); ++v)
+    {
+        for (size_t o = 0; o < 2; ++o)
+        {
+            startFrequencies[2 * v + o] = pairs[v].oscillators[o].frequency.getTargetValue();
+            startPans[2 * v + o] = pairs[v].pans[o];
+            numRedraws[2 * v + o] = 0;
+        }
+    }
+
+    // In the per-sample order: sample by sample, and within a sample voice by voice.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (! anyFaderExtreme[static_cast<size_t> (i)])
+            continue;
+
+        for (size_t v = 0; v < pairs.size(); ++v)
+        {
+            const auto extreme = faderExtremes[v * maxChunk + static_cast<size_t> (i)];
+
+            if (extreme == 0)
+                continue;
+
+            auto& pair = pairs[v];
+            pair.redrawAtExtreme (extreme);
+
+            const auto o = extreme > 0 ? size_t { 1 } : size_t { 0 };
+            auto& count = numRedraws[2 * v + o];
+            redraws[(2 * v + o) * maxChunk + static_cast<size_t> (count)] = { i, pair.oscillators[o].frequency.getTargetValue(), pair.pans[o] };
+            ++count;
+        }
+    }
+}
+
+void FaderPairs::renderVoice (size_t v, int numSamples) noexcept
+{
+    auto& pair = pairs[v];
+    const auto silent = pair.fadeGain.getCurrentValue() == 0.0f && pair.fadeGain.getTargetValue() == 0.0f;
+
+    for (size_t o = 0; o < 2; ++o)
+    {
+        auto& oscillator = pair.oscillators[o];
+        auto& phases = oscillatorPhases[o];
+        auto& pans = panValues[o];
+        const auto* redraw = redraws.data() + (2 * v + o) * maxChunk;
+        const auto* redrawsEnd = redraw + numRedraws[2 * v + o];
+        auto increment = oscillator.getPhaseIncrement (startFrequencies[2 * v + o]);
+        auto pan = startPans[2 * v + o];
+        auto phase = oscillator.phase;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (redraw != redrawsEnd && redraw->sample == i)
+            {
+                increment = oscillator.getPhaseIncrement (redraw->frequency);
+                pan = redraw->pan;
+                ++redraw;
+            }
+
+            phase = Phasor::advancePhase (phase, increment);
+            phases[static_cast<size_t> (i)] = static_cast<float> (phase);
+            pans[static_cast<size_t> (i)] = pan;
+        }
+
+        oscillator.phase = phase;
+    }
+
+    const auto* phases = faderPhases.data() + v * maxChunk;
+    const auto last = static_cast<size_t> (numSamples - 1);
+
+    // A silent voice adds exactly nothing to the sum; only its last sample is kept.
+    if (silent)
+    {
+        if (pair.fadeGain.isSmoothing())
+            for (int i = 0; i < numSamples; ++i)
+                pair.fadeGain.getNextValue();
+
+        pair.crossfadeOffset = SineOsc::roundedSine (phases[last]) * halfGains[last];
+        pair.lastOutput = FaderPair::mix (pair.crossfadeOffset, halfGains[last],
+                                          SineOsc::roundedSine (oscillatorPhases[0][last]),
+                                          SineOsc::roundedSine (oscillatorPhases[1][last]),
+                                          pair.pans[0], pair.pans[1], pair.fadeGain.getCurrentValue());
+        return;
+    }
+
+    VectorSine::process (phases, faderValues.data(), numSamples);
+    VectorSine::process (oscillatorPhases[0].data(), oscillatorSines[0].data(), numSamples);
+    VectorSine::process (oscillatorPhases[1].data(), oscillatorSines[1].data(), numSamples);
+
+    for (size_t i = 0; i <= last; ++i)
+        gains[i] = pair.fadeGain.getNextValue();
+
+    for (size_t i = 0; i <= last; ++i)
+    {
+        const auto crossfade = faderValues[i] * halfGains[i];
+        const auto sample = FaderPair::mix (crossfade, halfGains[i], oscillatorSines[0][i], oscillatorSines[1][i],
+                                            panValues[0][i], panValues[1][i], gains[i]);
+        sumLeft[i] += sample.left;
+        sumRight[i] += sample.right;
+    }
+
+    pair.crossfadeOffset = faderValues[last] * halfGains[last];
+    pair.lastOutput = FaderPair::mix (pair.crossfadeOffset, halfGains[last], oscillatorSines[0][last], oscillatorSines[1][last],
+                                      panValues[0][last], panValues[1][last], gains[last]);
 }
 
 void FaderPairs::setNumPairs (int count) noexcept

@@ -4,6 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <vector>
 
 // The drone engine: a fixed bank of cross-fading voices and everything they share (random source,
@@ -19,6 +20,11 @@ public:
 
     void prepare (int numActive, float newSampleRate, int maxPairs);
     StereoSample getNextStereoSample() noexcept;
+
+    // The next numSamples stereo samples, bit for bit those that getNextStereoSample would give one
+    // after the other, drawing the same random numbers in the same order; afterwards `pairs` hold
+    // what they would hold then. Renders many samples per call, with vector sines.
+    void render (float* left, float* right, int numSamples) noexcept;
 
     void setNumPairs (int count) noexcept;
     void setRate (float value) noexcept;
@@ -50,6 +56,37 @@ public:
     float smoothedVoiceCount = 1.0f;
 
 private:
+    static constexpr int maxChunk = 256; // samples rendered at once, so the scratch stays in cache
+
+    // A fader extreme's redraw of one oscillator, kept so the oscillator can be run afterwards.
+    struct Redraw
+    {
+        int sample;
+        float frequency, pan;
+    };
+
+    bool canRenderInBlocks() const noexcept;
+    int samplesBeforeNextRestart (int limit) const noexcept;
+    void renderOneByOne (float* left, float* right, int numSamples) noexcept;
+    void renderChunk (float* left, float* right, int numSamples) noexcept;
+    void runFaders (int numSamples) noexcept;
+    void drawAtFaderExtremes (int numSamples) noexcept;
+    void renderVoice (size_t voiceIndex, int numSamples) noexcept;
+
+    // Block path scratch, sized at the first preparation. Per voice: maxChunk fader phases and
+    // extremes, two oscillators' redraws (at most one per sample each) and their starting values.
+    std::vector<float> faderPhases;
+    std::vector<signed char> faderExtremes;
+    std::vector<Redraw> redraws;
+    std::vector<int> numRedraws;
+    std::vector<float> startFrequencies, startPans;
+
+    // Per chunk, shared by all voices, and per voice while it renders.
+    std::array<float, maxChunk> halfGains {}, levels {}, sumLeft {}, sumRight {};
+    std::array<bool, maxChunk> anyFaderExtreme {};
+    std::array<float, maxChunk> faderValues {}, gains {};
+    std::array<std::array<float, maxChunk>, 2> oscillatorPhases {}, oscillatorSines {}, panValues {};
+
     // Voices keep a pointer to their engine, so it must never be copied or moved.
     JUCE_DECLARE_NON_COPYABLE (FaderPairs)
 };

@@ -9,13 +9,8 @@ Phasor::Phasor (float sampleRateHz, float frequencyHz)
 
 float Phasor::getNextSample() noexcept
 {
-    const auto frequencyHz = frequency.getNextValue();
-    phase += frequencyHz / sampleRate;
-
-    if (phase >= 1.0f)
-        phase -= 1.0f;
-
-    return process (phase);
+    phase = advancePhase (phase, getPhaseIncrement (frequency.getNextValue()));
+    return process (static_cast<float> (phase));
 }
 
 float Phasor::process (float phaseToShape) const noexcept

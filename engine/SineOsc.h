@@ -2,6 +2,8 @@
 
 #include "Phasor.h"
 
+#include <cmath>
+
 // A sine oscillator: the phasor's ramp through a double-precision sine, rounded to float.
 class SineOsc : public Phasor
 {
@@ -9,4 +11,13 @@ public:
     using Phasor::Phasor;
 
     float process (float phaseToShape) const noexcept override;
+
+    // Rounded to float, the output sits at exactly +-1 for a run of samples around each peak;
+    // the fader's redraws at its extremes depend on that.
+    static float roundedSine (float phaseToShape) noexcept
+    {
+        return static_cast<float> (std::sin (static_cast<double> (phaseToShape) * twoPi));
+    }
+
+    static constexpr double twoPi = 6.28318; // not quite 2 pi: this is what sets the drone's pitches
 };

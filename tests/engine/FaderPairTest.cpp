@@ -86,7 +86,7 @@ TEST_F (FaderPairTest, FaderExtremesRetuneAndRepanOnlyTheSilentOscillator)
 
         voice().getNextStereoSample();
 
-        ASSERT_EQ (voice().fader.process (voice().fader.phase), c.expectedFader);
+        ASSERT_EQ (voice().fader.process (static_cast<float> (voice().fader.phase)), c.expectedFader);
         EXPECT_EQ (countDraws (randomBefore, engine.random), 2);
         EXPECT_NE (voice().oscillators[c.silentOscillator].frequency.getCurrentValue(), frequencies[c.silentOscillator]);
         EXPECT_NE (voice().pans[c.silentOscillator], pans[c.silentOscillator]);

@@ -8,10 +8,28 @@ namespace
 {
 constexpr float sampleRate = 44100.0f;
 
-float expectedLevel (int n)
+// Root mean square of each channel and of their difference over numSamples.
+struct Loudness
 {
-    const auto count = static_cast<float> (n);
-    return 0.3f + 0.2f * juce::jlimit (0.0f, 1.0f, (count - 1.0f) / 7.0f) + 0.5f * juce::jlimit (0.0f, 1.0f, (count - 10.0f) / 40.0f);
+    double left = 0.0, right = 0.0, difference = 0.0, sum = 0.0;
+};
+
+Loudness measure (FaderPairs& engine, int numSamples)
+{
+    std::vector<float> left (static_cast<size_t> (numSamples)), right (left.size());
+    engine.render (left.data(), right.data(), numSamples);
+    Loudness squares;
+
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        squares.left += left[i] * left[i];
+        squares.right += right[i] * right[i];
+        squares.difference += (left[i] - right[i]) * (left[i] - right[i]);
+        squares.sum += (left[i] + right[i]) * (left[i] + right[i]);
+    }
+
+    const auto n = static_cast<double> (numSamples);
+    return { std::sqrt (squares.left / n), std::sqrt (squares.right / n), std::sqrt (squares.difference / n), std::sqrt (squares.sum / n) };
 }
 
 // Steps a ramp and returns after how many samples it first reached its target.
@@ -86,21 +104,22 @@ TEST_F (FaderPairsTest, CountChangesSetGainsLevelsAndClamp)
     struct Case
     {
         int count, expectedActive;
-        float expectedVoiceGain;
+        float expectedVoiceGain, expectedLevel;
     };
 
     // Applied in order, each starting where the one before left off.
     const Case cases[] = {
-        { 3, 3, 0.5f / 3.0f }, // unchanged: the first preparation's gain stays
-        { 4, 4, 0.25f },
-        { 3, 3, 1.0f / 3.0f },
-        { 1, 1, 1.0f },
-        { 8, 8, 1.0f / 8.0f },
-        { 10, 10, 0.1f },
-        { 60, 50, 1.0f / 50.0f },
-        { 0, 0, 0.0f },
-        { 2, 2, 0.5f },
-        { -4, 0, 0.0f },
+        { 3, 3, 0.5f / 3.0f, 0.3f + 0.2f * 2.0f / 7.0f }, // unchanged: the first preparation's gain stays
+        { 4, 4, 0.25f, 0.3f + 0.2f * 3.0f / 7.0f },
+        { 3, 3, 1.0f / 3.0f, 0.3f + 0.2f * 2.0f / 7.0f },
+        { 1, 1, 1.0f, 0.3f },
+        { 8, 8, 1.0f / 8.0f, 0.5f },
+        { 10, 10, 0.1f, 0.5f },
+        { 30, 30, 1.0f / 30.0f, 0.75f },
+        { 60, 50, 1.0f / 50.0f, 1.0f },
+        { 0, 0, 0.0f, 0.3f },
+        { 2, 2, 0.5f, 0.3f + 0.2f / 7.0f },
+        { -4, 0, 0.0f, 0.3f },
     };
 
     engine.prepare (3, sampleRate, 50);
@@ -113,16 +132,13 @@ TEST_F (FaderPairsTest, CountChangesSetGainsLevelsAndClamp)
         EXPECT_FLOAT_EQ (engine.voiceGain.getTargetValue(), c.expectedVoiceGain) << "count " << c.count;
         EXPECT_FLOAT_EQ (engine.halfVoiceGain.getTargetValue(), c.expectedVoiceGain * 0.5f) << "count " << c.count;
 
-        EXPECT_FLOAT_EQ (engine.outputLevel.getTargetValue(), expectedLevel (c.expectedActive)) << "count " << c.count;
+        EXPECT_FLOAT_EQ (engine.outputLevel.getTargetValue(), c.expectedLevel) << "count " << c.count;
 
         for (int i = 0; i < 50; ++i)
             EXPECT_EQ (engine.pairs[static_cast<size_t> (i)].switchedOff, i >= c.expectedActive) << "count " << c.count << ", voice " << i;
 
         renderSamples (engine, 9000); // let every fade finish
     }
-
-    EXPECT_FLOAT_EQ (expectedLevel (50), 1.0f);
-    EXPECT_FLOAT_EQ (expectedLevel (9), 0.5f);
 }
 
 TEST_F (FaderPairsTest, NoVoicesGivesFiniteSilence)
@@ -217,17 +233,94 @@ TEST_F (FaderPairsTest, NonPositiveSampleRateChangesNothing)
     EXPECT_EQ (engine.sampleRate, 0.0f);
 }
 
-TEST_F (FaderPairsTest, RateClampsAndReachesEveryVoice)
+// Rate is heard as the speed of the cross-fades: the fader swings the sound from one oscillator to
+// the other and back once per period, so the offset changes sign twice per period.
+TEST_F (FaderPairsTest, RateSetsTheCrossFadePeriodAndClamps)
 {
-    engine.prepare (3, sampleRate, 50);
-
-    for (const auto& [value, expectedRate] : { std::pair { 2.0f, 1.0f }, std::pair { -1.0f, 0.0f }, std::pair { 0.5f, 0.5f } })
+    struct Case
     {
-        engine.setRate (value);
-        EXPECT_EQ (engine.faderRate, expectedRate);
+        float rate, speedFactor, expectedHz;
+    };
 
-        for (const auto& pair : engine.pairs)
-            EXPECT_FLOAT_EQ (pair.fader.frequency.getCurrentValue(), pair.faderFrequencyFor (pair.speedFactor));
+    // 0.01 Hz at speed factor 0 and Rate 1, 5 Hz at factor 1: the speed range spans these two.
+    const Case cases[] = {
+        { 1.0f, 0.5f, 2.505f },
+        { 2.0f, 0.5f, 2.505f },
+        { 1.0f, 0.9f, 4.501f },
+        { 0.2f, 0.5f, 0.505f },
+        { 0.5f, 0.2f, 0.506f },
+    };
+
+    engine.prepare (1, 48000.0f, 1);
+    auto& voice = engine.pairs[0];
+
+    for (const auto& c : cases)
+    {
+        voice.speedFactor = c.speedFactor;
+        engine.setRate (c.rate);
+
+        constexpr int seconds = 20;
+        int signChanges = 0;
+        auto previous = voice.crossfadeOffset;
+
+        for (int i = 0; i < 48000 * seconds; ++i)
+        {
+            engine.getNextStereoSample();
+            signChanges += (previous < 0.0f) != (voice.crossfadeOffset < 0.0f) ? 1 : 0;
+            previous = voice.crossfadeOffset;
+        }
+
+        EXPECT_NEAR (signChanges / 2.0 / seconds, c.expectedHz, 0.06) << "rate " << c.rate << ", speed factor " << c.speedFactor;
+    }
+
+    engine.setRate (-1.0f);
+    EXPECT_EQ (engine.faderRate, 0.0f);
+    EXPECT_NEAR (voice.fader.frequency.getCurrentValue(), 0.01f * (1.0f - voice.speedFactor), 1.0e-9f);
+}
+
+// Every oscillator is a sine of RMS 1/sqrt 2 at gain h (1 +- fader), h = 1 / (2 n); over many voices
+// the fader's square averages 1/2, so n uncorrelated voices sum to an RMS of level x sqrt (3 / (8 n)),
+// and a centred linear pan sends half of that to each channel.
+TEST_F (FaderPairsTest, LoudnessFollowsTheLevelForEachVoiceCount)
+{
+    struct Case
+    {
+        int count;
+        double level;
+    };
+
+    engine.prepare (1, 48000.0f, 50);
+    engine.setRate (1.0f);
+
+    for (const auto& c : { Case { 50, 1.0 }, Case { 30, 0.75 }, Case { 8, 0.5 }, Case { 20, 0.625 } })
+    {
+        engine.setNumPairs (c.count);
+        measure (engine, 48000); // the fades and ramps settle
+
+        const auto loudness = measure (engine, 48000 * 10);
+        const auto expected = 0.5 * c.level * std::sqrt (3.0 / (8.0 * c.count));
+        EXPECT_NEAR (loudness.left, expected, 0.1 * expected) << c.count << " voices";
+        EXPECT_EQ (loudness.left, loudness.right) << "width 0 puts every oscillator in the centre";
+    }
+}
+
+// With linear pans spread evenly over the width w, the side signal (L - R) of many oscillators has
+// w / sqrt 3 times the RMS of the mid signal (L + R).
+TEST_F (FaderPairsTest, WidthSpreadsTheChannelsApart)
+{
+    for (const auto width : { 0.0f, 0.5f, 1.0f })
+    {
+        // Set before preparation, so every voice's pans are drawn at this width from the start.
+        FaderPairs spread;
+        spread.random.setSeed (11);
+        spread.setStereoWidth (width);
+        spread.prepare (50, 48000.0f, 50);
+        spread.setRate (1.0f);
+        measure (spread, 48000); // the fades and ramps settle
+
+        const auto loudness = measure (spread, 48000 * 10);
+        const auto expectedRatio = width / std::sqrt (3.0);
+        EXPECT_NEAR (loudness.difference / loudness.sum, expectedRatio, 0.25 * expectedRatio + 1.0e-9) << "width " << width;
     }
 }
 

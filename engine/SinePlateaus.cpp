@@ -1,0 +1,38 @@
+#include "SinePlateaus.h"
+
+#include "SineOsc.h"
+
+#include <cmath>
+#include <utility>
+
+namespace
+{
+// The first and last float phase of the run around peakPhase where the rounded sine equals level.
+std::pair<float, float> runAround (double peakPhase, float level) noexcept
+{
+    const auto atLevel = [level] (float phase) { return SineOsc::roundedSine (phase) == level; };
+
+    auto start = static_cast<float> (peakPhase);
+    auto end = start;
+
+    while (atLevel (std::nextafter (start, 0.0f)))
+        start = std::nextafter (start, 0.0f);
+
+    while (atLevel (std::nextafter (end, 1.0f)))
+        end = std::nextafter (end, 1.0f);
+
+    return { start, end };
+}
+} // namespace
+
+const SinePlateaus& SinePlateaus::get() noexcept
+{
+    static const SinePlateaus plateaus = [] {
+        const auto quarterTurn = 1.5707963267948966 / SineOsc::twoPi;
+        const auto [topStart, topEnd] = runAround (quarterTurn, 1.0f);
+        const auto [bottomStart, bottomEnd] = runAround (3.0 * quarterTurn, -1.0f);
+        return SinePlateaus { topStart, topEnd, bottomStart, bottomEnd };
+    }();
+
+    return plateaus;
+}

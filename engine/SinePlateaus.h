@@ -1,0 +1,26 @@
+#pragma once
+
+// Where SineOsc::roundedSine is exactly +1 or -1: one run of float phases around each peak, found
+// once by stepping outwards from the peaks. Silent voices find their fader's extremes, which draw
+// random numbers, from the phase alone, without taking the sine.
+class SinePlateaus
+{
+public:
+    // +1 or -1 where the rounded sine of this phase is at that extreme, else 0.
+    static int extremeAt (float phase) noexcept
+    {
+        const auto& plateaus = get();
+
+        if (phase >= plateaus.topStart && phase <= plateaus.topEnd)
+            return 1;
+
+        if (phase >= plateaus.bottomStart && phase <= plateaus.bottomEnd)
+            return -1;
+
+        return 0;
+    }
+
+    static const SinePlateaus& get() noexcept;
+
+    float topStart = 0.0f, topEnd = 0.0f, bottomStart = 0.0f, bottomEnd = 0.0f;
+};

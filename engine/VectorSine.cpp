@@ -1,0 +1,47 @@
+#include "VectorSine.h"
+
+#include "SineOsc.h"
+
+#if QUENVALE_HAS_LIBMVEC
+void roundedSinesAvx2 (const float* phases, float* sines, int count, double angleScale) noexcept;
+void roundedSinesAvx512 (const float* phases, float* sines, int count, double angleScale) noexcept;
+#endif
+
+namespace
+{
+void roundedSinesScalar (const float* phases, float* sines, int count, double) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        sines[i] = SineOsc::roundedSine (phases[i]);
+}
+} // namespace
+
+void VectorSine::process (const float* phases, float* sines, int count) noexcept
+{
+    const auto& kernel = getKernel();
+    const auto wholeGroups = count - count % kernel.width;
+    kernel.function (phases, sines, wholeGroups, SineOsc::twoPi);
+    roundedSinesScalar (phases + wholeGroups, sines + wholeGroups, count - wholeGroups, SineOsc::twoPi);
+}
+
+const char* VectorSine::getName() noexcept
+{
+    return getKernel().name;
+}
+
+const VectorSine::Kernel& VectorSine::getKernel() noexcept
+{
+    static const Kernel kernel = [] {
+#if QUENVALE_HAS_LIBMVEC
+        // glibc's AVX2 sines are built for CPUs that also fuse multiply-adds.
+        if (__builtin_cpu_supports ("avx512f"))
+            return Kernel { "avx512", 8, roundedSinesAvx512 };
+
+        if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
+            return Kernel { "avx2", 4, roundedSinesAvx2 };
+#endif
+        return Kernel { "scalar", 1, roundedSinesScalar };
+    }();
+
+    return kernel;
+}
