@@ -138,19 +138,26 @@ void QuenvaleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     auto* left = numOutputs > 0 ? buffer.getWritePointer (0) : nullptr;
     auto* right = numOutputs > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    for (int i = 0; i < numSamples; ++i)
+    // The engine renders into its own slices, so a mono or output-less layout needs no special case.
+    for (int start = 0; start < numSamples; start += engineSliceSize)
     {
-        const auto sample = faderPairs.getNextStereoSample();
-        const auto gain = smoothedGain.getNextValue();
+        const auto count = juce::jmin (engineSliceSize, numSamples - start);
+        faderPairs.render (engineLeft.data(), engineRight.data(), count);
 
-        if (right != nullptr)
+        for (int i = 0; i < count; ++i)
         {
-            left[i] = gain * sample.left;
-            right[i] = gain * sample.right;
-        }
-        else if (left != nullptr)
-        {
-            left[i] = gain * 0.5f * (sample.left + sample.right);
+            const auto index = static_cast<size_t> (i);
+            const auto gain = smoothedGain.getNextValue();
+
+            if (right != nullptr)
+            {
+                left[start + i] = gain * engineLeft[index];
+                right[start + i] = gain * engineRight[index];
+            }
+            else if (left != nullptr)
+            {
+                left[start + i] = gain * 0.5f * (engineLeft[index] + engineRight[index]);
+            }
         }
     }
 
@@ -273,6 +280,16 @@ bool QuenvaleAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 std::shared_ptr<std::vector<FaderPairs::FaderPair>> QuenvaleAudioProcessor::getFaderPairsCopy()
 {
     return voiceSnapshots.takeCopy();
+}
+
+void QuenvaleAudioProcessor::addVoiceViewer() noexcept
+{
+    voiceSnapshots.addViewer();
+}
+
+void QuenvaleAudioProcessor::removeVoiceViewer() noexcept
+{
+    voiceSnapshots.removeViewer();
 }
 
 std::array<std::pair<juce::Identifier, qv::ApvtsListener*>, 6> QuenvaleAudioProcessor::listenedParameters()

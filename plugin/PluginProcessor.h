@@ -42,6 +42,11 @@ public:
     // Message thread: a copy of every voice as of the end of the last rendered block.
     std::shared_ptr<std::vector<FaderPairs::FaderPair>> getFaderPairsCopy();
 
+    // Message thread: blocks copy the voices for getFaderPairsCopy only while a view has asked
+    // for them (the editor, while it exists); otherwise copies show the voices as prepared.
+    void addVoiceViewer() noexcept;
+    void removeVoiceViewer() noexcept;
+
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     const float maxGain = 0.3f;
@@ -93,6 +98,9 @@ private:
     void applyAllParameters() noexcept;
     float getParameterValue (const juce::Identifier& parameterID) const noexcept;
     void sanitiseParameterValues (juce::ValueTree& state) const;
+
+    static constexpr int engineSliceSize = 512;
+    std::array<float, engineSliceSize> engineLeft {}, engineRight {}; // audio thread only
 
     SettingChangeQueue<SettingChange, 1024> settingChanges;
     std::atomic<bool> settingChangesOverflowed { false };

@@ -14,10 +14,16 @@ void VoiceSnapshotExchange::prepare (const FaderPairs& engine)
         sized.store (true, std::memory_order_release);
     }
 
-    publish (engine);
+    publishNow (engine);
 }
 
 void VoiceSnapshotExchange::publish (const FaderPairs& engine) noexcept
+{
+    if (numViewers.load (std::memory_order_relaxed) > 0)
+        publishNow (engine);
+}
+
+void VoiceSnapshotExchange::publishNow (const FaderPairs& engine) noexcept
 {
     if (! sized.load (std::memory_order_relaxed))
         return;

@@ -17,8 +17,13 @@ public:
     // Rendering side, while no block renders: sizes the slots on the first call, then publishes.
     void prepare (const FaderPairs& engine);
 
-    // Rendering side: the engine's voices as of now. Allocates nothing once prepared.
+    // Rendering side: the engine's voices as of now, while anyone views them; nothing otherwise.
+    // Allocates nothing once prepared.
     void publish (const FaderPairs& engine) noexcept;
+
+    // Reading side: copies are made only between an addViewer and its removeViewer.
+    void addViewer() noexcept { numViewers.fetch_add (1, std::memory_order_relaxed); }
+    void removeViewer() noexcept { numViewers.fetch_sub (1, std::memory_order_relaxed); }
 
     // Reading side: a new vector with the latest published voices (empty before the first
     // preparation). Each voice's owner points to a frozen engine that holds the two values the
@@ -26,6 +31,8 @@ public:
     std::shared_ptr<Voices> takeCopy();
 
 private:
+    void publishNow (const FaderPairs& engine) noexcept;
+
     struct Slot
     {
         Voices voices;
@@ -41,4 +48,5 @@ private:
     int readIndex = 1; // reading side only
     std::atomic<int> sharedIndex { 2 };
     std::atomic<bool> sized { false };
+    std::atomic<int> numViewers { 0 };
 };

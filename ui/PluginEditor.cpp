@@ -83,6 +83,7 @@ QuenvaleAudioProcessorEditor::QuenvaleAudioProcessorEditor (QuenvaleAudioProcess
     lockRangeAttachment = std::make_unique<ButtonAttachment> (apvts, ParameterIDs::lockRange.toString(), lockRangeButton);
     darkModeAttachment = std::make_unique<ButtonAttachment> (apvts, ParameterIDs::darkMode.toString(), darkModeButton);
 
+    audioProcessor.addVoiceViewer();
     visualiser.setFaderPairs (audioProcessor.getFaderPairsCopy());
     addAndMakeVisible (visualiser);
 
@@ -112,6 +113,7 @@ QuenvaleAudioProcessorEditor::~QuenvaleAudioProcessorEditor()
 
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
+    audioProcessor.removeVoiceViewer();
 }
 
 void QuenvaleAudioProcessorEditor::paint (juce::Graphics& g)
@@ -212,6 +214,10 @@ bool QuenvaleAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::
 
 void QuenvaleAudioProcessorEditor::timerCallback()
 {
+    // A minimised or hidden window needs no new dots.
+    if (! visualiser.isShowing())
+        return;
+
     visualiser.setFaderPairs (audioProcessor.getFaderPairsCopy());
     visualiser.setVoiceCount (static_cast<int> (numVoicesSlider.getValue()));
     visualiser.repaint();

@@ -73,6 +73,7 @@ TEST_F (ProcessorHandOverTest, NothingIsLostWhenChangesPileUpWhileNoAudioRuns)
 
 TEST_F (ProcessorHandOverTest, VoiceCopyIsEmptyBeforePreparationThenFollowsTheRenderedBlocks)
 {
+    processor.addVoiceViewer();
     EXPECT_TRUE (processor.getFaderPairsCopy()->empty());
 
     setParameter (ParameterIDs::numVoices, 4.0f);
@@ -112,8 +113,27 @@ TEST_F (ProcessorHandOverTest, VoiceCopyIsEmptyBeforePreparationThenFollowsTheRe
     EXPECT_NE (processor.getFaderPairsCopy()->front().fader.phase, phase);
 }
 
+TEST_F (ProcessorHandOverTest, WithoutAViewerBlocksCopyNothing)
+{
+    prepare();
+    const auto prepared = processor.getFaderPairsCopy();
+    render (512);
+    EXPECT_EQ (processor.getFaderPairsCopy()->front().fader.phase, prepared->front().fader.phase);
+
+    processor.addVoiceViewer();
+    render (512);
+    EXPECT_EQ (processor.getFaderPairsCopy()->front().fader.phase, processor.faderPairs.pairs.front().fader.phase);
+
+    processor.removeVoiceViewer();
+    const auto lastViewed = processor.faderPairs.pairs.front().fader.phase;
+    render (512);
+    EXPECT_EQ (processor.getFaderPairsCopy()->front().fader.phase, lastViewed);
+    EXPECT_NE (processor.faderPairs.pairs.front().fader.phase, lastViewed);
+}
+
 TEST_F (ProcessorHandOverTest, RepeatedCopiesWithoutNewBlocksShowTheSameVoices)
 {
+    processor.addVoiceViewer();
     prepare();
     render (100);
 

@@ -12,6 +12,7 @@ TEST (ThreadSafetyStressTest, ParametersStateAndVoiceCopiesRaceFreeWithRendering
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     QuenvaleAudioProcessor processor;
+    processor.addVoiceViewer();
     processor.prepareToPlay (48000.0, 256);
 
     std::atomic<bool> running { true };
