@@ -1,0 +1,131 @@
+// The engine's cost per stereo sample at 48 kHz, side by side: the per-sample path, the block path
+// and the sine-bound limit (150 vector sines per sample, the three sines of 50 voices, results
+// used). Reports CPU time per sample, the share of one core it takes to keep up in real time, and
+// how the block path compares with the other two (ratios on the block path's rows).
+#include "engine/FaderPairs.h"
+#include "engine/VectorSine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr float sampleRate = 48000.0f;
+constexpr int blockSize = 512;
+
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec);
+}
+
+// CPU seconds per sample of the last run of each benchmark, by name and voice count.
+std::map<std::string, double>& secondsPerSample()
+{
+    static std::map<std::string, double> results;
+    return results;
+}
+
+void report (benchmark::State& state, const std::string& name, double cpuSeconds)
+{
+    const auto samples = static_cast<double> (state.iterations()) * blockSize;
+    const auto perSample = cpuSeconds / samples;
+    secondsPerSample()[name + std::to_string (state.range (0))] = perSample;
+
+    state.counters["ns_per_sample"] = perSample * 1.0e9;
+    state.counters["core_percent"] = perSample * sampleRate * 100.0;
+    state.counters["x_realtime"] = 1.0 / (perSample * sampleRate);
+}
+
+void prepareEngine (FaderPairs& engine, int numVoices)
+{
+    engine.random.setSeed (1);
+    engine.setStereoWidth (1.0f);
+    engine.prepare (numVoices, sampleRate, 50);
+
+    // Past the fade-in, so the ramps are settled as they are most of the time.
+    std::vector<float> left (blockSize), right (blockSize);
+    for (int i = 0; i < 48000 / blockSize; ++i)
+        engine.render (left.data(), right.data(), blockSize);
+}
+} // namespace
+
+static void sineLimit (benchmark::State& state)
+{
+    std::vector<float> phases (150 * blockSize), sines (phases.size());
+    for (size_t i = 0; i < phases.size(); ++i)
+        phases[i] = static_cast<float> (i) / static_cast<float> (phases.size());
+
+    float sum = 0.0f;
+    const auto start = threadCpuSeconds();
+
+    for (auto _ : state)
+    {
+        VectorSine::process (phases.data(), sines.data(), static_cast<int> (phases.size()));
+
+        for (const auto sine : sines)
+            sum += sine;
+
+        benchmark::DoNotOptimize (sum);
+    }
+
+    report (state, "limit", threadCpuSeconds() - start);
+    state.SetLabel (VectorSine::getName());
+}
+
+static void perSamplePath (benchmark::State& state)
+{
+    FaderPairs engine;
+    prepareEngine (engine, static_cast<int> (state.range (0)));
+    std::vector<float> left (blockSize), right (blockSize);
+    const auto start = threadCpuSeconds();
+
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < blockSize; ++i)
+        {
+            const auto sample = engine.getNextStereoSample();
+            left[i] = sample.left;
+            right[i] = sample.right;
+        }
+
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+    }
+
+    report (state, "perSample", threadCpuSeconds() - start);
+}
+
+static void blockPath (benchmark::State& state)
+{
+    FaderPairs engine;
+    prepareEngine (engine, static_cast<int> (state.range (0)));
+    std::vector<float> left (blockSize), right (blockSize);
+    const auto start = threadCpuSeconds();
+
+    for (auto _ : state)
+    {
+        engine.render (left.data(), right.data(), blockSize);
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+    }
+
+    report (state, "block", threadCpuSeconds() - start);
+
+    const auto voices = std::to_string (state.range (0));
+    const auto block = secondsPerSample()["block" + voices];
+    state.counters["block_per_perSample"] = block / secondsPerSample()["perSample" + voices];
+    state.counters["block_per_limit"] = block / secondsPerSample()["limit50"];
+}
+
+// Registered in this order: the block path's ratios need the other two measured first.
+BENCHMARK (sineLimit)->Arg (50)->Unit (benchmark::kMicrosecond);
+BENCHMARK (perSamplePath)->Arg (3)->Arg (50)->Unit (benchmark::kMicrosecond);
+BENCHMARK (blockPath)->Arg (3)->Arg (50)->Unit (benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
