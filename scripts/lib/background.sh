@@ -15,12 +15,22 @@ stopBackground() {
     for log in "$work"/*.app.log; do
         if [ -s "$log" ]; then
             echo "Output of $(basename "$log" .app.log):"
-            cat "$log"
+            withoutMissingMidiDevice < "$log"
         fi
     done
     rm -rf "$work"
 }
 trap stopBackground EXIT
+
+# JUCE 8's device manager opens an ALSA MIDI client, and a build with assertions asserts where the
+# machine has no ALSA sequencer (a container has no /dev/snd/seq). Only there, only that line.
+withoutMissingMidiDevice() {
+    if [ -e /dev/snd/seq ]; then
+        cat
+    else
+        grep -v -x "JUCE Assertion failure in juce_Midi_linux.cpp:539" || true
+    fi
+}
 
 # Waits up to $1 seconds for the command after it to succeed.
 waitFor() {
