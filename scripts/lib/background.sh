@@ -1,6 +1,8 @@
 # Sourced by the test scripts: starts helper programs in the background, each wait bounded, and
 # stops them all on exit, the last started first.
 
+source "$(dirname "${BASH_SOURCE[0]}")/app-log.sh"
+
 work=$(mktemp -d)
 pids=()
 
@@ -21,16 +23,6 @@ stopBackground() {
     rm -rf "$work"
 }
 trap stopBackground EXIT
-
-# JUCE 8's device manager opens an ALSA MIDI client, and a build with assertions asserts where the
-# machine has no ALSA sequencer (a container has no /dev/snd/seq). Only there, only that line.
-withoutMissingMidiDevice() {
-    if [ -e /dev/snd/seq ]; then
-        cat
-    else
-        grep -v -x "JUCE Assertion failure in juce_Midi_linux.cpp:539" || true
-    fi
-}
 
 # Waits up to $1 seconds for the command after it to succeed.
 waitFor() {
@@ -70,4 +62,14 @@ startXvfb() {
         exit 1
     fi
     export DISPLAY=":$(head -n 1 "$work/display")"
+
+    # A bare server knows none of the window manager's atoms. The framework only looks these up, then
+    # sets and reads window properties with them, which the server refuses: an app logs each refusal,
+    # and a test program without the framework's error handler dies of it. A window manager would
+    # make them.
+    local atom
+    for atom in WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW _NET_WM_PING WM_CHANGE_STATE WM_STATE \
+        _NET_WM_STATE _NET_WM_STATE_HIDDEN; do
+        xprop -root -f QUENVALE_ATOM 32a -set QUENVALE_ATOM "$atom"
+    done
 }
