@@ -7,6 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source scripts/lib/app-log.sh
+
 app=${QUENVALE_APP:-build/test/Quenvale_artefacts/Debug/Standalone/Quenvale}
 keepShotsIn=${1:-}
 lightBackground="#F9F5F1"
@@ -98,7 +100,7 @@ quitApp()
     wait "$appPid" || status=$?
     appPid=""
     [ "$status" -eq 0 ] || fail "the app exited with status $status"
-    if grep -qE "JUCE Assertion failure|Leaked objects detected" "$work/app.log"; then
+    if withoutMissingMidiDevice < "$work/app.log" | grep -qE "JUCE Assertion failure|Leaked objects detected"; then
         fail "the app reported an assertion or a leak"
     fi
 }

@@ -9,7 +9,7 @@ seconds=${1:-60}
 scripts/setup.sh
 scripts/setup-clang.sh
 
-CC=clang-22 CXX=clang++-22 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+CC=clang-22 CXX=clang++-22 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
     -DCMAKE_CXX_FLAGS="-DJUCE_CHECK_MEMORY_LEAKS=0" -DQUENVALE_SANITIZER="fuzzer-no-link,address,undefined" \
     -DQUENVALE_WARNINGS_AS_ERRORS=ON
 cmake --build build/fuzz --target QuenvaleStateFuzzer

@@ -30,7 +30,9 @@ bool renderToStream (QuenvaleAudioProcessor& processor, const RenderOptions& opt
     const FadeEnvelope fades (numFrames, options.getFadeInFrames(), options.getFadeOutFrames());
     WavFileWriter writer (stream, options.sampleRate, options.bitDepth, numFrames);
 
-    juce::AudioBuffer<float> buffer (WavFileWriter::numChannels, blockSize);
+    // Sized after construction: GCC 12 takes the sizing constructor, inlined here, for a use after free.
+    juce::AudioBuffer<float> buffer;
+    buffer.setSize (WavFileWriter::numChannels, blockSize);
     juce::MidiBuffer midi;
     auto written = true;
 

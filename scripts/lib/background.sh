@@ -1,6 +1,8 @@
 # Sourced by the test scripts: starts helper programs in the background, each wait bounded, and
 # stops them all on exit, the last started first.
 
+source "$(dirname "${BASH_SOURCE[0]}")/app-log.sh"
+
 work=$(mktemp -d)
 pids=()
 
@@ -15,7 +17,7 @@ stopBackground() {
     for log in "$work"/*.app.log; do
         if [ -s "$log" ]; then
             echo "Output of $(basename "$log" .app.log):"
-            cat "$log"
+            withoutMissingMidiDevice < "$log"
         fi
     done
     rm -rf "$work"
@@ -60,4 +62,14 @@ startXvfb() {
         exit 1
     fi
     export DISPLAY=":$(head -n 1 "$work/display")"
+
+    # A bare server knows none of the window manager's atoms. The framework only looks these up, then
+    # sets and reads window properties with them, which the server refuses: an app logs each refusal,
+    # and a test program without the framework's error handler dies of it. A window manager would
+    # make them.
+    local atom
+    for atom in WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW _NET_WM_PING WM_CHANGE_STATE WM_STATE \
+        _NET_WM_STATE _NET_WM_STATE_HIDDEN; do
+        xprop -root -f QUENVALE_ATOM 32a -set QUENVALE_ATOM "$atom"
+    done
 }

@@ -90,14 +90,22 @@ public:
         // JUCE's LV2 hosting reads only its own search paths, not LV2_PATH.
         juce::OwnedArray<juce::PluginDescription> found;
 
+#if JUCE_MAJOR_VERSION >= 8
+        // JUCE 8 loads a bundle named by its path (and takes a URI for a file path).
+        lv2.findAllTypesForFile (found, folder.getChildFile ("Quenvale.lv2").getFullPathName());
+#else
         for (const auto& uri : lv2.searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), true))
             if (uri == "https://tamberlyn.example/plugins/quenvale")
                 lv2.findAllTypesForFile (found, uri);
+#endif
 
         checkFormat (lv2, found, "Instrument Plugin");
     }
 
-    bool passed() const { return report.passed(); }
+    bool passed() const
+    {
+        return report.passed();
+    }
 
 private:
     void checkFormat (juce::AudioPluginFormat& format, const juce::OwnedArray<juce::PluginDescription>& found, const juce::String& category)
@@ -114,12 +122,13 @@ private:
                       "identity: " + description.name + " by " + description.manufacturerName);
         report.check (description.isInstrument && description.category == category,
                       "category: " + description.category + (description.isInstrument ? ", an instrument" : ", not an instrument"));
-        report.check (description.numOutputChannels == 2, "outputs: " + juce::String (description.numOutputChannels));
-
         auto instance = createInstance (description);
 
         if (! report.check (instance != nullptr, "instantiates"))
             return;
+
+        // The instance, not the scan: JUCE 8 scans a VST3 from its moduleinfo.json, which has no buses.
+        report.check (instance->getTotalNumOutputChannels() == 2, "outputs: " + juce::String (instance->getTotalNumOutputChannels()));
 
         checkMidi (*instance, formatName);
         checkParameters (*instance, formatName);
