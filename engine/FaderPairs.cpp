@@ -16,6 +16,10 @@ void FaderPairs::prepare (int numActive, float newSampleRate, int maxPairs)
     if (! (newSampleRate > 0.0f))
         return;
 
+    // Both are worked out on first use; here, rather than on the audio thread.
+    VectorSine::getName();
+    SinePlateaus::get();
+
     sampleRate = newSampleRate;
     outputLevel.reset (sampleRate, outputLevelRampSeconds);
     voiceGain.reset (sampleRate, fadeTime);
