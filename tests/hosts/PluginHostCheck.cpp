@@ -91,7 +91,7 @@ public:
         juce::OwnedArray<juce::PluginDescription> found;
 
         for (const auto& uri : lv2.searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), true))
-            if (uri == "https://tamberlyn.example/plugins/quenvale")
+            if (uri == QUENVALE_LV2_URI)
                 lv2.findAllTypesForFile (found, uri);
 
         checkFormat (lv2, found, "Instrument Plugin");
