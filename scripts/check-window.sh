@@ -3,7 +3,8 @@
 # opens in the light theme, turns dark at a click on the theme toggle, quits cleanly through its
 # close button and opens dark again on the next start; turned light again and then killed with
 # SIGTERM, it opens light. Fails on a JUCE assertion or leak report.
-# With a folder as argument it keeps the two screenshots there (window-light.png, window-dark.png).
+# With a folder as argument the app plays on a dummy JACK server of the check's own, so its oscillator
+# view shows dots, and the two screenshots are kept there (window-light.png, window-dark.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,18 +14,9 @@ app=${QUENVALE_APP:-build/test/Quenvale_artefacts/Debug/Standalone/Quenvale}
 keepShotsIn=${1:-}
 lightBackground="#F9F5F1"
 darkBackground="#474D5B"
-
-work=$(mktemp -d)
-xvfbPid=""
 appPid=""
 
-cleanUp()
-{
-    [ -n "$appPid" ] && kill "$appPid" 2>/dev/null || true
-    [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanUp EXIT
+source scripts/lib/background.sh
 
 fail()
 {
@@ -33,34 +25,27 @@ fail()
     exit 1
 }
 
-# Polls a condition for up to $1 seconds.
-waitFor()
-{
-    local seconds=$1
-    shift
-    for _ in $(seq $((seconds * 4))); do
-        if "$@"; then return 0; fi
-        sleep 0.25
-    done
-    return 1
-}
-
-# The wrapper reads ~/.config/Quenvale.settings; empty device names open no audio device.
+# The wrapper reads ~/.config/Quenvale.settings. For the screenshots the app plays on a JACK
+# server of our own, so the oscillator view shows its dots; otherwise empty device names open no
+# audio device.
 export HOME="$work/home"
 mkdir -p "$HOME/.config"
-cat > "$HOME/.config/Quenvale.settings" <<'SETTINGS'
+if [ -n "$keepShotsIn" ]; then
+    startJack
+    deviceSetup='<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system" audioDeviceRate="48000.0" audioDeviceBufferSize="1024"/>'
+else
+    deviceSetup='<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="" audioInputDeviceName=""/>'
+fi
+cat > "$HOME/.config/Quenvale.settings" <<SETTINGS
 <?xml version="1.0" encoding="UTF-8"?>
 <PROPERTIES>
   <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="" audioInputDeviceName=""/>
+    $deviceSetup
   </VALUE>
 </PROPERTIES>
 SETTINGS
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfbPid=$!
-waitFor 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
+startXvfb
 
 windowId=""
 findWindow() { windowId=$(xdotool search --name '^Quenvale$' 2>/dev/null | head -n 1) && [ -n "$windowId" ]; }
@@ -78,7 +63,13 @@ startApp()
 {
     "$app" >"$work/app.log" 2>&1 &
     appPid=$!
+    pids+=("$appPid")
     waitFor 30 findWindow || fail "no Quenvale window appeared"
+    if [ -n "$keepShotsIn" ]; then
+        waitFor 30 eval 'jack_lsp -c | grep -A2 "^system:playback_1" | grep -q Quenvale' || fail "the app did not connect to JACK"
+        # A few frames of the oscillator view, so the voices have faded in.
+        sleep 3
+    fi
 }
 
 # The editor fills the bottom 600 x 500 of the window, inside a 1-pixel border.
@@ -95,7 +86,7 @@ quitApp()
     width=$(xdotool getwindowgeometry "$windowId" | awk '/Geometry/ { split ($2, size, "x"); print size[1] }')
     # The close button of the window's own title bar.
     xdotool mousemove --window "$windowId" $((width - 18)) 14 click 1
-    waitFor 20 bash -c "! kill -0 $appPid 2>/dev/null" || fail "the app did not quit within 20 s"
+    waitFor 20 eval "! kill -0 $appPid" || fail "the app did not quit within 20 s"
     local status=0
     wait "$appPid" || status=$?
     appPid=""
@@ -108,7 +99,7 @@ quitApp()
 terminateApp()
 {
     kill -TERM "$appPid"
-    waitFor 20 bash -c "! kill -0 $appPid 2>/dev/null" || fail "the app did not stop on SIGTERM within 20 s"
+    waitFor 20 eval "! kill -0 $appPid" || fail "the app did not stop on SIGTERM within 20 s"
     wait "$appPid" 2>/dev/null || true
     appPid=""
 }

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The LV2 plug-in in Debian's own LV2 tools: lv2info describes it, and jalv plays it on JACK's
 # dummy backend while jack_capture records it for the recording checks.
-# Usage: test-lv2.sh LV2_FOLDER CHECK_HELPER [SECONDS]
+# Usage: test-lv2.sh LV2_FOLDER CHECK_HELPER LV2_URI [SECONDS]
 set -euo pipefail
 
 folder=$(realpath "$1")
 helper=$(realpath "$2")
-seconds=${3:-5}
-uri="https://tamberlyn.example/plugins/quenvale"
+uri=$3
+seconds=${4:-5}
 
 source "$(dirname "$0")/lib/background.sh"
 

@@ -2,14 +2,23 @@
 
 #include "FadeEnvelope.h"
 #include "WavFileWriter.h"
+#include "plugin/PluginProcessor.h"
+
+#include <array>
+#include <vector>
 
 namespace
 {
 constexpr int blockSize = 4096; // frames
 
-// False when the stream refused some of the audio.
-bool renderToStream (QuenvaleAudioProcessor& processor, const RenderOptions& options, juce::OutputStream& stream)
+using BlockConsumer = std::function<bool (juce::AudioBuffer<float>& block)>;
+
+// Plays a freshly constructed processor through the whole length and hands every finished block to
+// consume, which returns false to stop early. False when stopped.
+bool renderBlocks (const RenderOptions& options, const BlockConsumer& consume)
 {
+    QuenvaleAudioProcessor processor;
+
     // The engine has no voices, and so draws nothing, until it is prepared: this seed decides every draw.
     if (options.seed)
         processor.faderPairs.random.setSeed (*options.seed);
@@ -28,39 +37,113 @@ bool renderToStream (QuenvaleAudioProcessor& processor, const RenderOptions& opt
 
     const auto numFrames = options.getNumFrames();
     const FadeEnvelope fades (numFrames, options.getFadeInFrames(), options.getFadeOutFrames());
-    WavFileWriter writer (stream, options.sampleRate, options.bitDepth, numFrames);
 
-    // Sized after construction: GCC 12 takes the sizing constructor, inlined here, for a use after free.
-    juce::AudioBuffer<float> buffer;
-    buffer.setSize (WavFileWriter::numChannels, blockSize);
+    std::vector<float> samples (static_cast<size_t> (WavFileWriter::numChannels * blockSize));
+    const std::array<float*, WavFileWriter::numChannels> channels { samples.data(), samples.data() + blockSize };
     juce::MidiBuffer midi;
-    auto written = true;
+    auto keepGoing = true;
 
-    for (juce::int64 frame = 0; frame < numFrames && written; frame += blockSize)
+    for (juce::int64 frame = 0; frame < numFrames && keepGoing; frame += blockSize)
     {
         const auto numSamples = static_cast<int> (juce::jmin<juce::int64> (blockSize, numFrames - frame));
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), numSamples);
+        juce::AudioBuffer<float> block (channels.data(), WavFileWriter::numChannels, numSamples);
 
         processor.processBlock (block, midi);
         fades.apply (block, frame);
 
-        written = writer.write (block);
+        keepGoing = consume (block);
     }
 
     processor.releaseResources();
-    return written;
+    return keepGoing;
+}
+
+// The OS's reason for a failed write. A write that the disk takes only in part reports no error, so
+// when the stream has none yet, one more write makes the OS say why; the file is discarded anyway.
+juce::String describeWriteFailure (juce::FileOutputStream& stream)
+{
+    if (stream.getStatus().wasOk())
+    {
+        stream.writeByte (0);
+        stream.flush();
+    }
+
+    const auto reason = stream.getStatus().getErrorMessage();
+    return reason.isNotEmpty() ? reason : "the disk took only part of the audio";
+}
+
+RenderOutcome::Status renderToStream (const RenderOptions& options,
+                                      const RenderProgressCallback& keepGoing,
+                                      juce::FileOutputStream& stream,
+                                      RenderOutcome& outcome)
+{
+    const auto numFrames = options.getNumFrames();
+    const auto totalFrames = options.peakDecibels ? 2 * numFrames : numFrames;
+    juce::int64 framesDone = 0;
+
+    const auto advance = [&] (const juce::AudioBuffer<float>& block) {
+        framesDone += block.getNumSamples();
+        return keepGoing (framesDone, totalFrames);
+    };
+
+    auto gain = 1.0f;
+
+    if (options.peakDecibels)
+    {
+        LevelMeter measured;
+
+        if (! renderBlocks (options, [&] (juce::AudioBuffer<float>& block) { measured.add (block); return advance (block); }))
+            return RenderOutcome::Status::interrupted;
+
+        // Silence stays silence.
+        if (measured.getPeak() > 0.0f)
+            gain = juce::Decibels::decibelsToGain (static_cast<float> (*options.peakDecibels)) / measured.getPeak();
+    }
+
+    WavFileWriter writer (stream, options.sampleRate, options.bitDepth, numFrames);
+    auto written = true;
+
+    const auto finished = renderBlocks (options, [&] (juce::AudioBuffer<float>& block) {
+        block.applyGain (gain);
+        outcome.levels.add (block);
+        written = writer.write (block);
+        return written && advance (block);
+    });
+
+    if (written && ! finished)
+        return RenderOutcome::Status::interrupted;
+
+    if (written)
+        stream.flush();
+
+    if (! written || stream.getStatus().failed())
+    {
+        outcome.error = describeWriteFailure (stream);
+        return RenderOutcome::Status::failed;
+    }
+
+    return RenderOutcome::Status::written;
 }
 } // namespace
 
-juce::Result renderToFile (QuenvaleAudioProcessor& processor, const RenderOptions& options)
+RenderOutcome renderToFile (const RenderOptions& options, const RenderProgressCallback& keepGoing)
 {
+    RenderOutcome outcome;
     const auto& target = options.outputFile;
-    const auto cannotWrite = [&target] (const juce::String& reason) {
-        return juce::Result::fail ("cannot write \"" + target.getFullPathName() + "\": " + reason);
+    const auto fail = [&outcome, &target] (const juce::String& reason) {
+        outcome.status = RenderOutcome::Status::failed;
+        outcome.error = "cannot write \"" + target.getFullPathName() + "\": " + reason;
+        return outcome;
     };
 
     if (target.isDirectory())
-        return cannotWrite ("it is a folder");
+        return fail ("it is a folder");
+
+    // Both passes of a measured render must play the same drone.
+    auto seeded = options;
+
+    if (! seeded.seed)
+        seeded.seed = juce::Random().nextInt64();
 
     // Deletes the temporary file on every early return.
     const juce::TemporaryFile temporary (target);
@@ -69,17 +152,16 @@ juce::Result renderToFile (QuenvaleAudioProcessor& processor, const RenderOption
         juce::FileOutputStream stream (temporary.getFile());
 
         if (stream.failedToOpen())
-            return cannotWrite (stream.getStatus().getErrorMessage());
+            return fail (stream.getStatus().getErrorMessage());
 
-        const auto written = renderToStream (processor, options, stream);
-        stream.flush();
-
-        if (! written || stream.getStatus().failed())
-            return cannotWrite (stream.getStatus().getErrorMessage());
+        outcome.status = renderToStream (seeded, keepGoing, stream, outcome);
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return cannotWrite ("the finished file could not be moved into place");
+    if (outcome.status == RenderOutcome::Status::failed)
+        return fail (outcome.error);
 
-    return juce::Result::ok();
+    if (outcome.status == RenderOutcome::Status::written && ! temporary.overwriteTargetFileWithTemporary())
+        return fail ("the finished file could not be moved into place");
+
+    return outcome;
 }

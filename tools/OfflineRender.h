@@ -1,10 +1,32 @@
 #pragma once
 
+#include "LevelMeter.h"
 #include "RenderOptions.h"
-#include "plugin/PluginProcessor.h"
 
-// Renders a freshly constructed processor into the options' WAV file, block by block, so memory
-// stays the same whatever the length. The audio goes to a temporary file beside the target, which
-// replaces the target only when complete; on failure it is removed and the target is untouched.
-// The result's error is one line saying what went wrong.
-juce::Result renderToFile (QuenvaleAudioProcessor& processor, const RenderOptions& options);
+#include <functional>
+
+// How a render ended, and the level of the audio it wrote.
+struct RenderOutcome
+{
+    enum class Status
+    {
+        written,
+        interrupted,
+        failed
+    };
+
+    Status status = Status::failed;
+    juce::String error; // one line saying what went wrong, when failed
+    LevelMeter levels;
+};
+
+// Called after every block with the frames done so far out of all the render will process (twice
+// the length when the level is measured first); returning false stops the render.
+using RenderProgressCallback = std::function<bool (juce::int64 framesDone, juce::int64 totalFrames)>;
+
+// Renders freshly constructed processors into the options' WAV file, block by block, so memory stays
+// the same whatever the length. With a peak level asked for, the seeded render runs twice: once to
+// measure its peak, then again, scaled, into the file. The audio goes to a temporary file beside the
+// target, which replaces the target only when complete; otherwise it is removed and the target is
+// untouched.
+RenderOutcome renderToFile (const RenderOptions& options, const RenderProgressCallback& keepGoing);

@@ -13,6 +13,7 @@ namespace
 {
 constexpr int minSampleRate = 8000; // Hz
 constexpr int maxSampleRate = 384000; // Hz
+constexpr double minPeakDecibels = -100.0; // dBFS
 
 juce::String formatNumber (double value)
 {
@@ -134,6 +135,16 @@ juce::Result parseSeed (const juce::String& text, std::optional<juce::int64>& se
     return juce::Result::ok();
 }
 
+juce::Result parsePeak (const juce::String& text, std::optional<double>& peakDecibels)
+{
+    peakDecibels = parseNumber (text);
+
+    if (! peakDecibels || *peakDecibels < minPeakDecibels || *peakDecibels > 0.0)
+        return juce::Result::fail ("--peak must be a level in dBFS from " + formatNumber (minPeakDecibels) + " to 0, not \"" + text + "\"");
+
+    return juce::Result::ok();
+}
+
 juce::Result parseOutput (const juce::String& text, juce::File& file)
 {
     if (text.isEmpty())
@@ -192,6 +203,7 @@ juce::Result RenderOptions::parse (const juce::StringArray& arguments, const juc
         { "--sample-rate", [&options] (const juce::String& v) { return parseSampleRate (v, options.sampleRate); } },
         { "--bits", [&options] (const juce::String& v) { return parseBitDepth (v, options.bitDepth); } },
         { "--seed", [&options] (const juce::String& v) { return parseSeed (v, options.seed); } },
+        { "--peak", [&options] (const juce::String& v) { return parsePeak (v, options.peakDecibels); } },
     };
 
     for (int i = 0; i < arguments.size(); ++i)
@@ -261,6 +273,8 @@ juce::String RenderOptions::getHelpText (const juce::AudioProcessor& processor)
     addLine ("--fade-in SECONDS", "linear fade-in at the start (default " + formatNumber (defaults.fadeInSeconds) + ")");
     addLine ("--fade-out SECONDS", "linear fade-out at the end (default " + formatNumber (defaults.fadeOutSeconds) + ")");
     addLine ("--seed N", "repeat an earlier render exactly (default: a fresh random seed, printed)");
+    addLine ("--peak DBFS", "scale the render so its highest sample sits at this level, from " + formatNumber (minPeakDecibels)
+                                + " to 0 (default: the plug-in's own level); renders twice, measuring first");
     addLine ("--help", "show this text");
 
     text << "\n"
@@ -278,7 +292,7 @@ juce::String RenderOptions::getHelpText (const juce::AudioProcessor& processor)
     }
 
     text << "\n"
-         << "Example: quenvale-render --output drone.wav --length 300 --numVoices 12 --fade-out 10 --seed 7\n";
+         << "Example: quenvale-render --output drone.wav --length 300 --numVoices 12 --fade-out 10 --peak -1 --seed 7\n";
 
     return text;
 }

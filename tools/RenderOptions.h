@@ -22,6 +22,7 @@ struct RenderOptions
     double fadeInSeconds = 0.0;
     double fadeOutSeconds = 0.0;
     std::optional<juce::int64> seed;
+    std::optional<double> peakDecibels; // dBFS; scales the whole render so its highest sample sits there
     std::vector<ParameterValue> parameterValues; // in the order given
     bool showHelp = false;
 

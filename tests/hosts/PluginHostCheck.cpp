@@ -95,7 +95,7 @@ public:
         lv2.findAllTypesForFile (found, folder.getChildFile ("Quenvale.lv2").getFullPathName());
 #else
         for (const auto& uri : lv2.searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), true))
-            if (uri == "https://tamberlyn.example/plugins/quenvale")
+            if (uri == QUENVALE_LV2_URI)
                 lv2.findAllTypesForFile (found, uri);
 #endif
 

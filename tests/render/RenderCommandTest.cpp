@@ -3,6 +3,14 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
 namespace
 {
 // The drone is quiet (a few voices under the default master gain sit near -45 dBFS RMS), but far
@@ -25,7 +33,11 @@ protected:
     {
         juce::StringArray command { QUENVALE_RENDER_COMMAND };
         command.addArray (arguments);
+        return runCommand (command, readStdErr);
+    }
 
+    static CommandResult runCommand (const juce::StringArray& command, bool readStdErr)
+    {
         juce::ChildProcess process;
         CommandResult result;
 
@@ -52,6 +64,62 @@ protected:
         EXPECT_EQ (result.exitCode, 0) << arguments;
         EXPECT_TRUE (result.output.startsWith ("Wrote " + file.getFullPathName())) << result.output;
         return file;
+    }
+
+    // Starts the renderer with its stderr on the given descriptor and its stdout discarded, for tests
+    // that signal it or give it a terminal. The process id, or -1.
+    static pid_t spawn (const juce::StringArray& arguments, int stderrDescriptor)
+    {
+        std::vector<std::string> strings { QUENVALE_RENDER_COMMAND };
+
+        for (const auto& argument : arguments)
+            strings.push_back (argument.toStdString());
+
+        std::vector<char*> argv;
+
+        for (auto& string : strings)
+            argv.push_back (string.data());
+
+        argv.push_back (nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_adddup2 (&actions, stderrDescriptor, STDERR_FILENO);
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+
+        pid_t pid = -1;
+        const auto error = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy (&actions);
+        return error == 0 ? pid : -1;
+    }
+
+    // The wait status once the process has ended; a process still running after the timeout is
+    // killed, which the status then shows.
+    static int waitForExit (pid_t pid, int timeoutMs)
+    {
+        int status = 0;
+
+        for (int waited = 0; waitpid (pid, &status, WNOHANG) == 0; waited += 10)
+        {
+            if (waited >= timeoutMs)
+            {
+                kill (pid, SIGKILL);
+                waitpid (pid, &status, 0);
+                break;
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+
+        return status;
+    }
+
+    // Everything but the given file in the test's folder.
+    juce::Array<juce::File> othersThan (const juce::File& file) const
+    {
+        auto others = folder.findChildFiles (juce::File::findFilesAndDirectories, true);
+        others.removeFirstMatchingValue (file);
+        return others;
     }
 
     static std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
@@ -222,4 +290,184 @@ TEST_F (RenderCommandTest, FailedRenderKeepsTheOldFile)
     EXPECT_NE (result.exitCode, 0);
     EXPECT_EQ (target.loadFileAsString(), "an earlier render");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST_F (RenderCommandTest, PeakPutsTheHighestSampleAtTheAskedLevel)
+{
+    struct Case
+    {
+        const char* arguments;
+        float peakDecibels;
+        float tolerance; // linear: the format's step
+    };
+
+    const Case cases[] = {
+        { "--bits 32 --peak -1", -1.0f, 1.0e-6f },
+        { "--bits 24 --peak -0.1 --fade-in 0.2", -0.1f, 1.0f / (1 << 23) },
+        { "--bits 16 --peak -20 --numVoices 50", -20.0f, 1.0f / (1 << 15) },
+        { "--bits 24 --peak 0", 0.0f, 1.0f / (1 << 23) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments);
+        const auto file = render ("peak.wav", juce::String ("--length 1 --seed 5 ") + c.arguments);
+        const auto audio = readAll (file);
+
+        // Both passes of the render must give the same drone, or the peak lands elsewhere.
+        const auto peak = juce::jmax (audio.getMagnitude (0, 0, audio.getNumSamples()), audio.getMagnitude (1, 0, audio.getNumSamples()));
+        EXPECT_NEAR (peak, juce::Decibels::decibelsToGain (c.peakDecibels), c.tolerance);
+    }
+
+    // The same drone as without --peak, only louder.
+    const auto plain = readAll (render ("plain.wav", "--length 1 --seed 5 --bits 32"));
+    const auto scaled = readAll (render ("scaled.wav", "--length 1 --seed 5 --bits 32 --peak -1"));
+    const auto gain = scaled.getMagnitude (0, 0, scaled.getNumSamples()) / plain.getMagnitude (0, 0, plain.getNumSamples());
+    EXPECT_GT (gain, 10.0f) << "the default level is far below -1 dBFS";
+
+    for (int i = 0; i < plain.getNumSamples(); i += 97)
+        ASSERT_NEAR (scaled.getSample (1, i), plain.getSample (1, i) * gain, 1.0e-5f) << "sample " << i;
+}
+
+TEST_F (RenderCommandTest, SummaryReportsTheFilesPeakAndRms)
+{
+    const auto file = folder.getChildFile ("levels.wav");
+    const auto result = run ({ "--output", file.getFullPathName(), "--length", "1", "--bits", "32", "--numVoices", "20", "--seed", "2" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto audio = readAll (file);
+    const auto peak = juce::jmax (audio.getMagnitude (0, 0, audio.getNumSamples()), audio.getMagnitude (1, 0, audio.getNumSamples()));
+    const auto left = audio.getRMSLevel (0, 0, audio.getNumSamples());
+    const auto right = audio.getRMSLevel (1, 0, audio.getNumSamples());
+    const auto rms = std::sqrt ((left * left + right * right) / 2.0f);
+
+    const auto reported = [&result] (const char* name) {
+        const auto text = result.output.fromFirstOccurrenceOf (juce::String (", ") + name + " ", false, false).upToFirstOccurrenceOf (" dBFS", false, false);
+        return text.containsOnly ("-.0123456789") && text.isNotEmpty() ? text.getDoubleValue() : 1000.0;
+    };
+
+    // Printed to a tenth of a decibel.
+    EXPECT_NEAR (reported ("peak"), juce::Decibels::gainToDecibels (peak), 0.051) << result.output;
+    EXPECT_NEAR (reported ("RMS"), juce::Decibels::gainToDecibels (rms), 0.051) << result.output;
+    EXPECT_LT (reported ("RMS"), reported ("peak")) << result.output;
+    EXPECT_TRUE (result.output.endsWith ("\n")) << result.output;
+}
+
+TEST_F (RenderCommandTest, ProgressOnlyOnATerminal)
+{
+    const auto file = folder.getChildFile ("progress.wav").getFullPathName();
+    const juce::StringArray arguments { "--output", file, "--length", "10", "--numVoices", "50", "--bits", "16" };
+
+    // Into a pipe, as in a log: nothing on stderr.
+    const auto logged = run (arguments, true);
+    EXPECT_EQ (logged.exitCode, 0);
+    EXPECT_EQ (logged.output, "");
+
+    const auto terminal = posix_openpt (O_RDWR | O_NOCTTY);
+    ASSERT_GE (terminal, 0);
+    fcntl (terminal, F_SETFD, FD_CLOEXEC);
+    ASSERT_EQ (grantpt (terminal), 0);
+    ASSERT_EQ (unlockpt (terminal), 0);
+    const auto terminalSide = open (ptsname (terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE (terminalSide, 0);
+
+    const auto pid = spawn (arguments, terminalSide);
+    close (terminalSide);
+    ASSERT_GT (pid, 0);
+
+    // Read as it comes; the read fails once the renderer has closed the terminal.
+    std::string shown;
+    char bytes[256];
+
+    for (ssize_t n; (n = read (terminal, bytes, sizeof (bytes))) > 0;)
+        shown.append (bytes, static_cast<size_t> (n));
+
+    close (terminal);
+    const auto status = waitForExit (pid, 60000);
+    ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << status;
+
+    EXPECT_NE (shown.find ("% "), std::string::npos) << shown;
+    EXPECT_NE (shown.find (" elapsed, "), std::string::npos) << shown;
+    EXPECT_NE (shown.find ("x real time, "), std::string::npos) << shown;
+    EXPECT_NE (shown.find (" left"), std::string::npos) << shown;
+    EXPECT_EQ (shown.find ('\n'), std::string::npos) << "one line, redrawn in place: " << shown;
+    EXPECT_TRUE (juce::String (shown).endsWith ("\r\033[K")) << "the line is cleared at the end: " << shown;
+}
+
+TEST_F (RenderCommandTest, SignalStopsTheRenderAndKeepsTheOldFile)
+{
+    struct Case
+    {
+        int signal;
+        const char* moreArguments;
+    };
+
+    // The second is stopped while it measures its level, before anything is written.
+    const Case cases[] = { { SIGINT, "" }, { SIGTERM, "--peak -1" } };
+
+    const auto target = folder.getChildFile ("keep.wav");
+    const auto errors = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quenvale-render-errors", ".txt");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.signal);
+        ASSERT_TRUE (target.replaceWithText ("an earlier render"));
+
+        const auto errorsDescriptor = open (errors.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE (errorsDescriptor, 0);
+
+        auto arguments = juce::StringArray { "--output", target.getFullPathName(), "--length", "600", "--numVoices", "50", "--bits", "16" };
+        arguments.addTokens (c.moreArguments, false);
+        arguments.removeEmptyStrings();
+
+        const auto pid = spawn (arguments, errorsDescriptor);
+        close (errorsDescriptor);
+        ASSERT_GT (pid, 0);
+
+        // Its temporary file shows that it is rendering.
+        for (int waited = 0; othersThan (target).isEmpty() && waited < 30000; waited += 10)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+        ASSERT_FALSE (othersThan (target).isEmpty()) << "the render never started";
+        kill (pid, c.signal);
+        const auto status = waitForExit (pid, 30000);
+
+        ASSERT_TRUE (WIFEXITED (status)) << "ended by a signal, not by itself: " << status;
+        EXPECT_EQ (WEXITSTATUS (status), 128 + c.signal);
+
+        const auto message = errors.loadFileAsString();
+        EXPECT_TRUE (message.startsWith ("quenvale-render: interrupted")) << message;
+        EXPECT_TRUE (message.endsWith ("\n")) << message;
+        EXPECT_EQ (target.loadFileAsString(), "an earlier render");
+        EXPECT_TRUE (othersThan (target).isEmpty()) << "temporary file left: " << othersThan (target)[0].getFullPathName();
+    }
+
+    errors.deleteFile();
+}
+
+TEST_F (RenderCommandTest, WriteFailureNamesTheCauseAndKeepsTheOldFile)
+{
+    const auto target = folder.getChildFile ("keep.wav");
+
+    // The first fails as it writes, the second after measuring its level.
+    for (const auto* moreArguments : { "--bits 24", "--bits 16 --peak -3" })
+    {
+        SCOPED_TRACE (moreArguments);
+        ASSERT_TRUE (target.replaceWithText ("an earlier render"));
+
+        // A 64 KiB file-size limit (in 512-byte blocks) for the renderer only; no privileges needed.
+        juce::StringArray command { "/bin/sh", "-c", "ulimit -f 128 && exec \"$@\"", "sh", QUENVALE_RENDER_COMMAND,
+                                    "--output", target.getFullPathName(), "--length", "10" };
+        command.addTokens (moreArguments, false);
+
+        const auto result = runCommand (command, true);
+
+        EXPECT_EQ (result.exitCode, 1);
+        EXPECT_TRUE (result.output.startsWith ("quenvale-render: cannot write \"" + target.getFullPathName() + "\": File too large"))
+            << result.output;
+        EXPECT_TRUE (result.output.endsWith ("\n")) << result.output;
+        EXPECT_EQ (juce::StringArray::fromLines (result.output.trimEnd()).size(), 1) << result.output;
+        EXPECT_EQ (target.loadFileAsString(), "an earlier render");
+        EXPECT_TRUE (othersThan (target).isEmpty());
+    }
 }

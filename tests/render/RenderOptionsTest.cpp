@@ -99,6 +99,10 @@ const BadCase badCases[] = {
     { "--output out.wav --lockRange 0.5", "--lockRange" },
     { "--output out.wav --freqRangeMin 79.99", "--freqRangeMin must be a number from 80 to 2000" },
     { "--output out.wav --freqRangeMax 2000.5", "--freqRangeMax" },
+    { "--output out.wav --peak 0.5", "--peak must be a level in dBFS from -100 to 0, not \"0.5\"" },
+    { "--output out.wav --peak -100.1", "--peak" },
+    { "--output out.wav --peak loud", "--peak" },
+    { "--output out.wav --peak", "--peak needs a value" },
 };
 } // namespace
 
@@ -117,6 +121,7 @@ TEST_F (RenderOptionsTest, GoodArgumentsGiveTheirOptions)
         EXPECT_EQ (options.fadeInSeconds, c.fadeInSeconds);
         EXPECT_EQ (options.fadeOutSeconds, c.fadeOutSeconds);
         EXPECT_EQ (options.seed, c.seed);
+        EXPECT_EQ (options.peakDecibels, std::nullopt);
         EXPECT_FALSE (options.showHelp);
 
         ASSERT_EQ (options.parameterValues.size(), c.parameterValues.size());
@@ -140,6 +145,22 @@ TEST_F (RenderOptionsTest, BadArgumentsFailWithOneLineNamingTheProblem)
         const auto error = result.getErrorMessage();
         EXPECT_TRUE (error.contains (c.expectedInError)) << error;
         EXPECT_FALSE (error.containsAnyOf ("\r\n")) << error;
+    }
+}
+
+TEST_F (RenderOptionsTest, PeakIsALevelUpToFullScale)
+{
+    const std::pair<const char*, double> cases[] = {
+        { "--output out.wav --peak -1", -1.0 },
+        { "--peak 0 --output out.wav", 0.0 },
+        { "--output out.wav --peak -100", -100.0 },
+        { "--output out.wav --peak -0.25", -0.25 },
+    };
+
+    for (const auto& [arguments, peakDecibels] : cases)
+    {
+        ASSERT_TRUE (parse (arguments).wasOk()) << arguments;
+        EXPECT_EQ (options.peakDecibels, peakDecibels) << arguments;
     }
 }
 
@@ -171,7 +192,7 @@ TEST_F (RenderOptionsTest, HelpListsEveryOptionAndParameter)
 {
     const auto help = RenderOptions::getHelpText (processor);
 
-    for (const auto* option : { "--output", "--length", "--sample-rate", "--bits", "--fade-in", "--fade-out", "--seed", "--help" })
+    for (const auto* option : { "--output", "--length", "--sample-rate", "--bits", "--fade-in", "--fade-out", "--seed", "--peak", "--help" })
         EXPECT_TRUE (help.contains (option)) << option;
 
     for (auto* parameter : processor.getParameters())
