@@ -14,6 +14,7 @@ stopBackground() {
         kill "${pids[i]}" 2>/dev/null || true
         wait "${pids[i]}" 2>/dev/null || true
     done
+    clearStaleJackServers
     for log in "$work"/*.app.log; do
         if [ -s "$log" ]; then
             echo "Output of $(basename "$log" .app.log):"
@@ -37,18 +38,84 @@ waitFor() {
     return 1
 }
 
+# Stops one program started here and forgets it, so it is not stopped twice.
+stopProcess() {
+    local pid=$1 signal=${2:-TERM}
+    kill "-$signal" "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    for i in "${!pids[@]}"; do
+        if [ "${pids[i]}" = "$pid" ]; then
+            unset 'pids[i]'
+        fi
+    done
+    pids=("${pids[@]}")
+}
+
+# A JACK server that dies without stopping (killed, or its test cut short) leaves its files in
+# /dev/shm and its slot in JACK's registry of eight servers; once the slots are full no server
+# starts ("Too many servers already active"). jackd reclaims a dead server's slot only for a server
+# of the same name, and our servers each have a name of their own, so the slots and the shared
+# memory of processes no longer running are freed here, and the servers' files removed.
+clearStaleJackServers() {
+    local registry=/dev/shm/jack-shm-registry uid
+    uid=$(id -u)
+    [ -O "$registry" ] || return 0
+    # The registry, in 4-byte words: six header words (the fifth is where the segment entries
+    # start, the sixth their size), eight server slots of a pid and a name "jack-UID:NAME:", then
+    # 256 segment entries of an index, the allocating pid, a size and a name.
+    local words
+    mapfile -t words < <(od -v -A n -t d4 -w4 "$registry" | tr -d ' ')
+    local entries=${words[4]:-0} entrySize=${words[5]:-0}
+    local slotSize=$(((entries - 24) / 8)) slot offset pid name
+    [ "$slotSize" -gt 4 ] && [ "$entrySize" -gt 12 ] || return 0
+    for slot in 0 1 2 3 4 5 6 7; do
+        offset=$((24 + slot * slotSize))
+        pid=${words[offset / 4]:-0}
+        if [ "$pid" -eq 0 ] || kill -0 "$pid" 2>/dev/null; then
+            continue
+        fi
+        name=$(dd if="$registry" bs=1 skip=$((offset + 4)) count=$((slotSize - 4)) status=none | tr -d '\0')
+        name=${name#jack-"$uid":}
+        name=${name%:}
+        dd if=/dev/zero of="$registry" bs=1 seek="$offset" count="$slotSize" conv=notrunc status=none
+        if [ -n "$name" ]; then
+            rm -f /dev/shm/jack_sem."${uid}_${name}"_* /dev/shm/jack_"${name}_${uid}"_*
+        fi
+    done
+    local entry
+    for ((entry = 0; entry < 256; entry++)); do
+        offset=$((entries + entry * entrySize))
+        pid=${words[offset / 4 + 1]:-0}
+        if [ "$pid" -eq 0 ] || kill -0 "$pid" 2>/dev/null; then
+            continue
+        fi
+        name=$(dd if="$registry" bs=1 skip=$((offset + 12)) count=$((entrySize - 12)) status=none | tr -d '\0')
+        case "$name" in
+            /jack-"$uid"-*) rm -f "/dev/shm$name" ;;
+        esac
+        dd if=/dev/zero of="$registry" bs=1 seek=$((offset + 4)) count=$((entrySize - 4)) conv=notrunc status=none
+    done
+}
+
 # A JACK server of our own on the dummy backend, so one already running here is neither used nor
-# disturbed.
+# disturbed. Called again after the server was stopped, it starts one of the same name.
 startJack() {
     export JACK_DEFAULT_SERVER="quenvale-test-$$"
     export JACK_NO_AUDIO_RESERVATION=1
-    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
-    pids+=($!)
+    clearStaleJackServers
+    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >> "$work/jackd.log" 2>&1 &
+    jackPid=$!
+    pids+=("$jackPid")
     if ! waitFor 10 jack_lsp; then
         echo "jackd did not start:" >&2
         cat "$work/jackd.log" >&2
         exit 1
     fi
+}
+
+# Kills the JACK server the way a crash does, leaving its files behind.
+killJack() {
+    stopProcess "$jackPid" KILL
 }
 
 # A virtual display of our own; exports DISPLAY. -noreset keeps atoms that a client made after it
