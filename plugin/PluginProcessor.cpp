@@ -47,10 +47,21 @@ void removeTextElements (juce::XmlElement& element)
 }
 } // namespace
 
+// The drone takes no audio input. A host that sees an input bus treats the plug-in as an effect
+// (Ardour's strict I/O then gives it no outputs on an instrument track), so only the standalone
+// app, whose wrapper offers input muting, keeps the input bus its users know.
+juce::AudioProcessor::BusesProperties QuenvaleAudioProcessor::makeBusesProperties()
+{
+    BusesProperties buses;
+
+    if (juce::PluginHostType::getPluginLoadedAs() == wrapperType_Standalone)
+        buses = buses.withInput ("Input", juce::AudioChannelSet::stereo(), true);
+
+    return buses.withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
 QuenvaleAudioProcessor::QuenvaleAudioProcessor()
-    : AudioProcessor (BusesProperties()
-                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    : AudioProcessor (makeBusesProperties()),
       apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
     for (const auto& [id, listener] : listenedParameters())
@@ -274,7 +285,8 @@ bool QuenvaleAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
         return false;
 
-    return layouts.getMainInputChannelSet() == output;
+    const auto input = layouts.getMainInputChannelSet();
+    return input.isDisabled() || input == output;
 }
 
 std::shared_ptr<std::vector<FaderPairs::FaderPair>> QuenvaleAudioProcessor::getFaderPairsCopy()

@@ -90,6 +90,8 @@ private:
         float value = 0.0f;
     };
 
+    static BusesProperties makeBusesProperties();
+
     // The six parameters that reach the sound, each with its listener, in registration order.
     std::array<std::pair<juce::Identifier, qv::ApvtsListener*>, 6> listenedParameters();
     void pushSettingChange (Setting setting, float value) noexcept;

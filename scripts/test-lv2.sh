@@ -36,6 +36,9 @@ expect "author's homepage" "^\s*Author Homepage:\s+https://tamberlyn\.example$" 
 for port in audio_out_1 audio_out_2; do
     expect "output port $port" "^\s*Symbol:\s+$port$" "$work/lv2info.txt"
 done
+# An audio input would make hosts treat it as an effect, silent on an instrument track.
+audioPorts=$(grep -c "lv2core#AudioPort" "$work/lv2info.txt" || true)
+[ "$audioPorts" -eq 2 ] && echo "ok:   2 audio ports, no input" || { echo "FAIL: $audioPorts audio ports, expected the 2 outputs"; failures=$((failures + 1)); }
 for parameter in gain rate numVoices lockRange darkMode stereoWidth freqRangeMin freqRangeMax; do
     expect "parameter $parameter" "<$uri:$parameter>" "$work/description.ttl"
 done

@@ -128,7 +128,10 @@ private:
             return;
 
         // The instance, not the scan: JUCE 8 scans a VST3 from its moduleinfo.json, which has no buses.
-        report.check (instance->getTotalNumOutputChannels() == 2, "outputs: " + juce::String (instance->getTotalNumOutputChannels()));
+        // An input would make hosts treat the plug-in as an effect, silent on an instrument track.
+        report.check (instance->getTotalNumInputChannels() == 0 && instance->getTotalNumOutputChannels() == 2,
+                      "audio inputs: " + juce::String (instance->getTotalNumInputChannels())
+                          + ", outputs: " + juce::String (instance->getTotalNumOutputChannels()));
 
         checkMidi (*instance, formatName);
         checkParameters (*instance, formatName);

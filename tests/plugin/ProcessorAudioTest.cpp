@@ -18,12 +18,27 @@ protected:
     void settle (int numSamples = 20000) { render (numSamples); }
 };
 
+// A disabled input stands for no input bus at all, as the plug-in formats have.
 juce::AudioProcessor::BusesLayout makeLayout (juce::AudioChannelSet input, juce::AudioChannelSet output)
 {
     juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (input);
+
+    if (! input.isDisabled())
+        layout.inputBuses.add (input);
+
     layout.outputBuses.add (output);
     return layout;
+}
+
+// Creates the processor the way the given wrapper does, which tells it what it is loaded as.
+std::unique_ptr<QuenvaleAudioProcessor> createProcessorAs (juce::AudioProcessor::WrapperType type)
+{
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = type;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+    auto processor = std::make_unique<QuenvaleAudioProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+    return processor;
 }
 } // namespace
 
@@ -98,7 +113,7 @@ TEST_F (ProcessorAudioTest, InputIsDiscardedAndEachChannelCarriesItsSide)
 
 TEST_F (ProcessorAudioTest, MonoBusReceivesTheAverageOfBothSides)
 {
-    ASSERT_TRUE (processor.setBusesLayout (makeLayout (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono())));
+    ASSERT_TRUE (processor.setBusesLayout (makeLayout (juce::AudioChannelSet::disabled(), juce::AudioChannelSet::mono())));
     setParameter (ParameterIDs::stereoWidth, 1.0f);
     prepare();
     settle();
@@ -111,7 +126,29 @@ TEST_F (ProcessorAudioTest, MonoBusReceivesTheAverageOfBothSides)
     }
 }
 
-TEST_F (ProcessorAudioTest, AcceptsOnlyMatchingMonoOrStereoLayouts)
+TEST (ProcessorBusesTest, OnlyTheStandaloneAppDeclaresAnInput)
+{
+    using Processor = juce::AudioProcessor;
+
+    const std::pair<Processor::WrapperType, int> cases[] = {
+        { Processor::wrapperType_Standalone, 2 },
+        { Processor::wrapperType_VST3, 0 },
+        { Processor::wrapperType_LV2, 0 },
+        { Processor::wrapperType_Undefined, 0 },
+    };
+
+    for (const auto& [type, inputChannels] : cases)
+    {
+        const auto processor = createProcessorAs (type);
+        const auto name = Processor::getWrapperTypeDescription (type);
+        EXPECT_EQ (processor->getBusCount (true), inputChannels > 0 ? 1 : 0) << name;
+        EXPECT_EQ (processor->getTotalNumInputChannels(), inputChannels) << name;
+        EXPECT_EQ (processor->getBusCount (false), 1) << name;
+        EXPECT_EQ (processor->getTotalNumOutputChannels(), 2) << name;
+    }
+}
+
+TEST_F (ProcessorAudioTest, AcceptsMonoOrStereoOutWithNoInputOrAMatchingOne)
 {
     using Set = juce::AudioChannelSet;
 
@@ -124,8 +161,9 @@ TEST_F (ProcessorAudioTest, AcceptsOnlyMatchingMonoOrStereoLayouts)
     const Case cases[] = {
         { Set::stereo(), Set::stereo(), true },
         { Set::mono(), Set::mono(), true },
+        { Set::disabled(), Set::stereo(), true },
+        { Set::disabled(), Set::mono(), true },
         { Set::mono(), Set::stereo(), false },
-        { Set::disabled(), Set::stereo(), false },
         { Set::stereo(), Set::mono(), false },
         { Set::create5point1(), Set::create5point1(), false },
         { Set::quadraphonic(), Set::quadraphonic(), false },
