@@ -1,0 +1,120 @@
+#include "AudioDeviceWatcher.h"
+
+#include <iostream>
+
+#if JUCE_LINUX
+#include <dlfcn.h>
+#endif
+
+namespace
+{
+// libjack prints several lines for every failed attempt to reach a server that is not there, and
+// JUCE quiets it only once a client has connected. While the device is stopped, the one line of
+// our own says it all.
+void keepJackQuiet()
+{
+#if JUCE_LINUX
+    if (auto* jack = dlopen ("libjack.so.0", RTLD_LAZY | RTLD_NOLOAD))
+    {
+        using SetPrintFunction = void (*) (void (*) (const char*));
+
+        for (const auto* name : { "jack_set_error_function", "jack_set_info_function" })
+            if (auto* setPrintFunction = reinterpret_cast<SetPrintFunction> (dlsym (jack, name)))
+                setPrintFunction ([] (const char*) {});
+
+        dlclose (jack);
+    }
+#endif
+}
+} // namespace
+
+AudioDeviceWatcher::AudioDeviceWatcher (juce::AudioDeviceManager& deviceManagerToWatch, int numInputChannels, int numOutputChannels, StateChanged onStateChanged)
+    : deviceManager (deviceManagerToWatch),
+      numInputs (numInputChannels),
+      numOutputs (numOutputChannels),
+      stateChanged (std::move (onStateChanged))
+{
+    deviceManager.addAudioCallback (this);
+    countAtLastCheck = callbackCount.load();
+    startTimer (checkIntervalMs);
+}
+
+AudioDeviceWatcher::~AudioDeviceWatcher()
+{
+    stopTimer();
+    deviceManager.removeAudioCallback (this);
+}
+
+void AudioDeviceWatcher::audioDeviceIOCallbackWithContext (const float* const*,
+                                                           int,
+                                                           float* const* outputChannelData,
+                                                           int numOutputChannels,
+                                                           int numSamples,
+                                                           const juce::AudioIODeviceCallbackContext&)
+{
+    // The device manager adds what every callback writes; this one only listens.
+    for (int channel = 0; channel < numOutputChannels; ++channel)
+        if (outputChannelData[channel] != nullptr)
+            juce::FloatVectorOperations::clear (outputChannelData[channel], numSamples);
+
+    callbackCount.fetch_add (1, std::memory_order_relaxed);
+}
+
+void AudioDeviceWatcher::timerCallback()
+{
+    const auto count = callbackCount.load (std::memory_order_relaxed);
+    const auto calledBack = count != countAtLastCheck;
+    countAtLastCheck = count;
+
+    // No device because the user picked none is a choice, not a fault.
+    const auto nowPlaying = calledBack || userChoseNoDevice();
+
+    if (nowPlaying != playing)
+    {
+        playing = nowPlaying;
+        checksUntilRetry = 0;
+
+        if (! playing)
+        {
+            std::cerr << "Quenvale: audio device stopped, retrying every "
+                      << checkIntervalMs * checksBetweenRetries / 1000 << " s" << std::endl;
+            keepJackQuiet();
+        }
+
+        if (stateChanged != nullptr)
+            stateChanged (playing);
+    }
+
+    if (playing)
+        return;
+
+    if (checksUntilRetry-- <= 0)
+    {
+        checksUntilRetry = checksBetweenRetries - 1;
+        reopenChosenDevice();
+    }
+}
+
+bool AudioDeviceWatcher::userChoseNoDevice() const
+{
+    if (auto chosen = deviceManager.createStateXml())
+        return chosen->getStringAttribute ("audioDeviceName").isEmpty()
+               && chosen->getStringAttribute ("audioOutputDeviceName").isEmpty()
+               && chosen->getStringAttribute ("audioInputDeviceName").isEmpty();
+
+    return false;
+}
+
+void AudioDeviceWatcher::reopenChosenDevice()
+{
+    const auto chosen = deviceManager.createStateXml();
+    const auto typeName = chosen != nullptr ? chosen->getStringAttribute ("deviceType") : deviceManager.getCurrentAudioDeviceType();
+
+    // The device manager scans for devices only once; a server that came back must be seen anew.
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+        if (type->getTypeName() == typeName)
+            type->scanForDevices();
+
+    deviceManager.closeAudioDevice();
+    deviceManager.initialise (numInputs, numOutputs, chosen.get(), false);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <atomic>
+#include <functional>
+
+// Notices when the audio device stops calling back (its server died, or it never opened) and keeps
+// trying to reopen the device setup the user chose, until sound is back. Lives on the message
+// thread; the audio thread only counts its callbacks.
+class AudioDeviceWatcher : private juce::AudioIODeviceCallback,
+                           private juce::Timer
+{
+public:
+    // Called on the message thread whenever the device stops or plays again.
+    using StateChanged = std::function<void (bool isPlaying)>;
+
+    // The channel counts are those the device is opened with, as the standalone wrapper does.
+    AudioDeviceWatcher (juce::AudioDeviceManager& deviceManagerToWatch, int numInputChannels, int numOutputChannels, StateChanged onStateChanged);
+    ~AudioDeviceWatcher() override;
+
+    bool isPlaying() const noexcept { return playing; }
+
+    static constexpr int checkIntervalMs = 500;
+    static constexpr int checksBetweenRetries = 4;
+
+private:
+    void audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
+                                           int numInputChannels,
+                                           float* const* outputChannelData,
+                                           int numOutputChannels,
+                                           int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+
+    void timerCallback() override;
+    bool userChoseNoDevice() const;
+    void reopenChosenDevice();
+
+    juce::AudioDeviceManager& deviceManager;
+    const int numInputs, numOutputs;
+    StateChanged stateChanged;
+    std::atomic<std::uint32_t> callbackCount { 0 };
+    std::uint32_t countAtLastCheck = 0;
+    bool playing = true;
+    int checksUntilRetry = 0;
+};

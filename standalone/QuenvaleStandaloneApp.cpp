@@ -1,0 +1,108 @@
+#include "QuenvaleStandaloneApp.h"
+
+#include "DamagedSettingsFile.h"
+
+#include <iostream>
+
+namespace
+{
+juce::PropertiesFile::Options makeSettingsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = JucePlugin_Name;
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+#if JUCE_LINUX || JUCE_BSD
+    options.folderName = "~/.config";
+#else
+    options.folderName = "";
+#endif
+    return options;
+}
+} // namespace
+
+QuenvaleStandaloneApp::QuenvaleStandaloneApp()
+{
+    appProperties.setStorageParameters (makeSettingsOptions());
+}
+
+const juce::String QuenvaleStandaloneApp::getApplicationName()
+{
+    return JucePlugin_Name;
+}
+
+const juce::String QuenvaleStandaloneApp::getApplicationVersion()
+{
+    return JucePlugin_VersionString;
+}
+
+bool QuenvaleStandaloneApp::moreThanOneInstanceAllowed()
+{
+    return true;
+}
+
+void QuenvaleStandaloneApp::anotherInstanceStarted (const juce::String&)
+{
+}
+
+void QuenvaleStandaloneApp::initialise (const juce::String&)
+{
+    quitSignalHandler = std::make_unique<QuitSignalHandler> ([this] { systemRequestedQuit(); });
+
+    auto options = makeSettingsOptions();
+    const auto settingsFile = options.getDefaultFile();
+    const auto keptAs = DamagedSettingsFile::moveAsideIfUnreadable (settingsFile, options);
+    juce::String notice;
+
+    if (keptAs != juce::File())
+    {
+        notice = DamagedSettingsFile::describe (settingsFile, keptAs);
+        std::cerr << "Quenvale: " << notice.replace ("\n", " ") << std::endl;
+
+        if (keptAs == settingsFile)
+        {
+            // It could not be moved aside: leave it exactly as it is.
+            options.doNotSave = true;
+            appProperties.setStorageParameters (options);
+        }
+    }
+
+    mainWindow = std::make_unique<QuenvaleStandaloneWindow> (getApplicationName(), appProperties.getUserSettings());
+
+    if (notice.isNotEmpty())
+        mainWindow->showNotice (notice);
+
+    mainWindow->setVisible (true);
+}
+
+void QuenvaleStandaloneApp::shutdown()
+{
+    mainWindow = nullptr;
+    appProperties.saveIfNeeded();
+    quitSignalHandler = nullptr;
+}
+
+void QuenvaleStandaloneApp::systemRequestedQuit()
+{
+    if (mainWindow != nullptr)
+        mainWindow->pluginHolder->savePluginState();
+
+    if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+    {
+        juce::Timer::callAfterDelay (100, [] {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+    }
+    else
+    {
+        quit();
+    }
+}
+
+// The framework's standalone wrapper starts this application in place of its own.
+juce::JUCEApplicationBase* juce_CreateApplication();
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new QuenvaleStandaloneApp();
+}

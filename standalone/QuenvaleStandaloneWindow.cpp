@@ -1,0 +1,78 @@
+#include "QuenvaleStandaloneWindow.h"
+
+QuenvaleStandaloneWindow::QuenvaleStandaloneWindow (const juce::String& title, juce::PropertySet* settings)
+    : juce::StandaloneFilterWindow (title,
+                                    juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                                    settings,
+                                    false)
+{
+    deviceBanner.setMessage ("Audio device stopped \xe2\x80\x94 retrying");
+    Component::addChildComponent (deviceBanner);
+    Component::addChildComponent (noticeBanner);
+
+    auto* processor = getAudioProcessor();
+    deviceWatcher = std::make_unique<AudioDeviceWatcher> (getDeviceManager(),
+                                                          processor->getTotalNumInputChannels(),
+                                                          processor->getTotalNumOutputChannels(),
+                                                          [this] (bool isPlaying) {
+                                                              deviceBanner.setVisible (! isPlaying);
+                                                              bannersChanged();
+                                                          });
+}
+
+QuenvaleStandaloneWindow::~QuenvaleStandaloneWindow()
+{
+    deviceWatcher.reset();
+}
+
+void QuenvaleStandaloneWindow::showNotice (const juce::String& message)
+{
+    noticeBanner.setMessage (message);
+    noticeBanner.setVisible (true);
+    bannersChanged();
+}
+
+int QuenvaleStandaloneWindow::getBannersHeight() const
+{
+    auto height = 0;
+
+    for (auto* banner : { &deviceBanner, &noticeBanner })
+        if (banner->isVisible())
+            height += banner->getBannerHeight();
+
+    return height;
+}
+
+// The banners take room of their own above the editor, so they never cover its controls.
+#if JUCE_MAJOR_VERSION >= 8
+juce::BorderSize<int> QuenvaleStandaloneWindow::getContentComponentBorder() const
+#else
+juce::BorderSize<int> QuenvaleStandaloneWindow::getContentComponentBorder()
+#endif
+{
+    auto border = juce::StandaloneFilterWindow::getContentComponentBorder();
+    border.setTop (border.getTop() + getBannersHeight());
+    return border;
+}
+
+void QuenvaleStandaloneWindow::resized()
+{
+    juce::StandaloneFilterWindow::resized();
+
+    auto area = juce::StandaloneFilterWindow::getContentComponentBorder().subtractedFrom (getLocalBounds()).withHeight (getBannersHeight());
+
+    for (auto* banner : { &deviceBanner, &noticeBanner })
+        if (banner->isVisible())
+            banner->setBounds (area.removeFromTop (banner->getBannerHeight()));
+}
+
+void QuenvaleStandaloneWindow::bannersChanged()
+{
+    if (auto* content = getContentComponent())
+    {
+        const auto border = getContentComponentBorder();
+        setSize (content->getWidth() + border.getLeftAndRight(), content->getHeight() + border.getTopAndBottom());
+    }
+
+    resized();
+}
