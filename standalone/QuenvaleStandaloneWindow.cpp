@@ -6,7 +6,7 @@ QuenvaleStandaloneWindow::QuenvaleStandaloneWindow (const juce::String& title, j
                                     settings,
                                     false)
 {
-    deviceBanner.setMessage ("Audio device stopped \xe2\x80\x94 retrying");
+    deviceBanner.setMessage (juce::String (juce::CharPointer_UTF8 ("Audio device stopped \xe2\x80\x94 retrying")));
     Component::addChildComponent (deviceBanner);
     Component::addChildComponent (noticeBanner);
 
