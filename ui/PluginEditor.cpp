@@ -214,10 +214,6 @@ bool QuenvaleAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::
 
 void QuenvaleAudioProcessorEditor::timerCallback()
 {
-    // A minimised or hidden window needs no new dots.
-    if (! visualiser.isShowing())
-        return;
-
     visualiser.setFaderPairs (audioProcessor.getFaderPairsCopy());
     visualiser.setVoiceCount (static_cast<int> (numVoicesSlider.getValue()));
     visualiser.repaint();
