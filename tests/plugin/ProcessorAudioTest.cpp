@@ -126,7 +126,12 @@ TEST_F (ProcessorAudioTest, MonoBusReceivesTheAverageOfBothSides)
     }
 }
 
-TEST (ProcessorBusesTest, OnlyTheStandaloneAppDeclaresAnInput)
+// The standalone app's processor starts a timer, which needs the framework running.
+class ProcessorBusesTest : public JuceTest
+{
+};
+
+TEST_F (ProcessorBusesTest, OnlyTheStandaloneAppDeclaresAnInput)
 {
     using Processor = juce::AudioProcessor;
 

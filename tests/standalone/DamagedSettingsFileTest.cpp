@@ -1,10 +1,10 @@
+#include "TestHelpers.h"
 #include "standalone/DamagedSettingsFile.h"
-
-#include <gtest/gtest.h>
 
 namespace
 {
-class DamagedSettingsFileTest : public ::testing::Test
+// A properties file starts a timer, which needs the framework running.
+class DamagedSettingsFileTest : public JuceTest
 {
 protected:
     juce::TemporaryFile folder;

@@ -162,8 +162,9 @@ TEST_F (PluginEditorTest, LockToggleRecoloursTheRangeTrack)
 TEST_F (PluginEditorTest, TheViewGetsTheVoicesAndTheKnobsVoiceCountAtEachTick)
 {
     prepare();
-    render (512);
     auto& e = openEditor();
+    // Voices are copied for the view only while an editor is open.
+    render (512);
 
     const auto paintsDiffer = [&] {
         const auto first = snapshotOf (e.visualiser);
