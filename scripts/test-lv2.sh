@@ -14,15 +14,6 @@ source "$(dirname "$0")/lib/background.sh"
 # Our bundle, and the system's bundles that describe LV2 itself (plug-in classes and the like).
 export LV2_PATH="$folder:/usr/lib/lv2"
 
-failures=0
-expect() {
-    if grep -Eq "$2" "$3"; then
-        echo "ok:   $1"
-    else
-        echo "FAIL: $1 (no line matching '$2')"
-        failures=$((failures + 1))
-    fi
-}
 
 lv2info "$uri" > "$work/lv2info.txt"
 lv2info -p "$work/description.ttl" "$uri" > /dev/null

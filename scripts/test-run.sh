@@ -11,15 +11,6 @@ run=$(realpath "$(dirname "$0")/run.sh")
 
 source "$(dirname "$0")/lib/background.sh"
 
-failures=0
-expect() {
-    if grep -Eq "$2" "$3"; then
-        echo "ok:   $1"
-    else
-        echo "FAIL: $1 (no line matching '$2')"
-        failures=$((failures + 1))
-    fi
-}
 
 runWithoutDisplay() {
     local status=0

@@ -25,6 +25,17 @@ stopBackground() {
 }
 trap stopBackground EXIT
 
+# A named check: passes when file $3 has a line matching $2; counts failures in $failures.
+failures=0
+expect() {
+    if grep -Eq "$2" "$3"; then
+        echo "ok:   $1"
+    else
+        echo "FAIL: $1 (no line matching '$2')"
+        failures=$((failures + 1))
+    fi
+}
+
 # Waits up to $1 seconds for the command after it to succeed.
 waitFor() {
     local limit=$1
