@@ -14,6 +14,10 @@ scripts/check-format.sh
 
 jobs=$(nproc)
 
+# Tests that need a display start a virtual one of their own. The others must not find one: with
+# DISPLAY unset, JUCE tries ":0", which can be another test's virtual display, gone mid-test.
+export DISPLAY=":65535"
+
 # Optimised, but with JUCE's assertions and leak checks on (no NDEBUG), since the tests fail on them.
 # No debug information: it would double the build time of every tree.
 configure() {
