@@ -16,6 +16,29 @@ juce::ParameterID makeParameterID (const juce::Identifier& identifier)
     return { identifier.toString(), ParameterIDs::versionHint };
 }
 
+// Strict UTF-8: every lead byte followed by exactly its continuation bytes. JUCE 8's own check
+// lets through a lead byte followed by lead bytes, which its parser then reads past the end.
+bool isStrictUtf8 (std::string_view text)
+{
+    for (size_t i = 0; i < text.size();)
+    {
+        const auto lead = static_cast<unsigned char> (text[i++]);
+        const size_t continuations = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1
+                                                   : (lead >> 4) == 0xe   ? 2
+                                                   : (lead >> 3) == 0x1e  ? 3
+                                                                          : 4;
+
+        if (continuations == 4 || i + continuations > text.size())
+            return false;
+
+        for (size_t end = i + continuations; i < end; ++i)
+            if ((static_cast<unsigned char> (text[i]) & 0xc0) != 0x80)
+                return false;
+    }
+
+    return true;
+}
+
 // JUCE's XML parser reads past the end of text that is not valid UTF-8, and loops forever on
 // text with a zero byte inside it or on a processing instruction inside an element. None of
 // these occurs in a state this program saved (its one instruction is the leading XML
@@ -34,7 +57,7 @@ bool hasParsableText (const void* data, int sizeInBytes)
     const std::string_view text (bytes + 8, static_cast<size_t> (juce::jmin (textLength, sizeInBytes - 8)));
     return text.find ('\0') == std::string_view::npos
            && text.find ("<?", 1) == std::string_view::npos
-           && juce::CharPointer_UTF8::isValidString (text.data(), static_cast<int> (text.size()));
+           && isStrictUtf8 (text);
 }
 
 // A parameter tree holds no plain text; converting text to a tree would only trip an assertion.
