@@ -61,17 +61,15 @@ static void sineLimit (benchmark::State& state)
     for (size_t i = 0; i < phases.size(); ++i)
         phases[i] = static_cast<float> (i) / static_cast<float> (phases.size());
 
-    float sum = 0.0f;
     const auto start = threadCpuSeconds();
 
+    // The sines are used as far as the compiler can tell, without a serial sum that would cost
+    // more than they do.
     for (auto _ : state)
     {
         VectorSine::process (phases.data(), sines.data(), static_cast<int> (phases.size()));
-
-        for (const auto sine : sines)
-            sum += sine;
-
-        benchmark::DoNotOptimize (sum);
+        benchmark::DoNotOptimize (sines.data());
+        benchmark::ClobberMemory();
     }
 
     report (state, "limit", threadCpuSeconds() - start);

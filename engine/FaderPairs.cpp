@@ -3,6 +3,8 @@
 #include "SinePlateaus.h"
 #include "VectorSine.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr float outputLevelRampSeconds = 0.1f;
@@ -41,12 +43,15 @@ void FaderPairs::prepare (int numActive, float newSampleRate, int maxPairs)
 
     pairs.reserve (static_cast<size_t> (numPairs));
 
-    const auto chunkPerVoice = static_cast<size_t> (numPairs) * static_cast<size_t> (maxChunk);
-    faderPhases.resize (chunkPerVoice);
-    faderExtremes.resize (chunkPerVoice);
-    redraws.resize (2 * chunkPerVoice);
+    faderLanes.resize (numPairs);
+    oscillatorLanes.resize (2 * numPairs);
+    faderRows.resize (static_cast<size_t> (faderLanes.paddedSize() * maxChunk));
+    oscillatorRows.resize (static_cast<size_t> (oscillatorLanes.paddedSize() * maxChunk));
+    faderExtremes.resize (static_cast<size_t> (faderLanes.paddedSize()));
+    lastFaderSines.resize (static_cast<size_t> (faderLanes.paddedSize()));
+    lastOscillatorSines.resize (static_cast<size_t> (oscillatorLanes.paddedSize()));
+    redraws.resize (2 * static_cast<size_t> (numPairs) * maxChunk);
     numRedraws.resize (2 * static_cast<size_t> (numPairs));
-    startFrequencies.resize (2 * static_cast<size_t> (numPairs));
     startPans.resize (2 * static_cast<size_t> (numPairs));
 
     for (int i = 0; i < numPairs; ++i)
@@ -119,7 +124,7 @@ void FaderPairs::render (float* left, float* right, int numSamples) noexcept
 
 bool FaderPairs::canRenderInBlocks() const noexcept
 {
-    if (! allPairsPrepared || faderPhases.size() != pairs.size() * static_cast<size_t> (maxChunk))
+    if (! allPairsPrepared || numRedraws.size() != 2 * pairs.size())
         return false;
 
     // Every frequency change sets value and target together; a gliding frequency would need the
@@ -178,8 +183,15 @@ void FaderPairs::renderChunk (float* left, float* right, int numSamples) noexcep
     const auto currentVoiceGain = voiceGain.getCurrentValue();
     smoothedVoiceCount = currentVoiceGain > 0.0f ? 1.0f / currentVoiceGain : 0.0f;
 
-    runFaders (numSamples);
-    drawAtFaderExtremes (numSamples);
+    stepPhases (numSamples);
+
+    // The last sample of every voice, kept in its state, in one go: most voices are silent.
+    const auto numFaders = faderLanes.paddedSize();
+    const auto numOscillators = oscillatorLanes.paddedSize();
+    const auto lastRow = static_cast<size_t> (numSamples - 1);
+    VectorSine::process (faderRows.data() + lastRow * static_cast<size_t> (numFaders), lastFaderSines.data(), numFaders);
+    VectorSine::process (oscillatorRows.data() + lastRow * static_cast<size_t> (numOscillators), lastOscillatorSines.data(),
+                         numOscillators);
 
     std::fill (sumLeft.begin(), sumLeft.end(), 0.0f);
     std::fill (sumRight.begin(), sumRight.end(), 0.0f);
@@ -196,63 +208,68 @@ void FaderPairs::renderChunk (float* left, float* right, int numSamples) noexcep
     }
 }
 
-void FaderPairs::runFaders (int numSamples) noexcept
-{
-    std::fill (anyFaderExtreme.begin(), anyFaderExtreme.end(), false);
-
-    for (size_t v = 0; v < pairs.size(); ++v)
-    {
-        auto& fader = pairs[v].fader;
-        auto* phases = faderPhases.data() + v * maxChunk;
-        auto* extremes = faderExtremes.data() + v * maxChunk;
-        const auto increment = fader.getPhaseIncrement (fader.frequency.getTargetValue());
-        auto phase = fader.phase;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            phase = Phasor::advancePhase (phase, increment);
-            phases[i] = static_cast<float> (phase);
-            extremes[i] = static_cast<signed char> (SinePlateaus::extremeAt (phases[i]));
-            anyFaderExtreme[static_cast<size_t> (i)] = anyFaderExtreme[static_cast<size_t> (i)] || extremes[i] != 0;
-        }
-
-        fader.phase = phase;
-    }
-}
-
-void FaderPairs::drawAtFaderExtremes (int numSamples) noexcept
+void FaderPairs::stepPhases (int numSamples) noexcept
 {
     for (size_t v = 0; v < pairs.size(); ++v)
     {
+        const auto& pair = pairs[v];
+        faderLanes.phases[v] = pair.fader.phase;
+        faderLanes.increments[v] = pair.fader.getPhaseIncrement (pair.fader.frequency.getTargetValue());
+
         for (size_t o = 0; o < 2; ++o)
         {
-            startFrequencies[2 * v + o] = pairs[v].oscillators[o].frequency.getTargetValue();
-            startPans[2 * v + o] = pairs[v].pans[o];
+            const auto& oscillator = pair.oscillators[o];
+            oscillatorLanes.phases[2 * v + o] = oscillator.phase;
+            oscillatorLanes.increments[2 * v + o] = oscillator.getPhaseIncrement (oscillator.frequency.getTargetValue());
+            startPans[2 * v + o] = pair.pans[o];
             numRedraws[2 * v + o] = 0;
         }
     }
 
-    // In the per-sample order: sample by sample, and within a sample voice by voice.
+    const auto numFaders = static_cast<size_t> (faderLanes.paddedSize());
+    const auto numOscillators = static_cast<size_t> (oscillatorLanes.paddedSize());
+
     for (int i = 0; i < numSamples; ++i)
     {
-        if (! anyFaderExtreme[static_cast<size_t> (i)])
+        auto* faderRow = faderRows.data() + static_cast<size_t> (i) * numFaders;
+        faderLanes.step (faderRow);
+
+        // As in the per-sample path: a fader's redraw sets the new pitch before its oscillators step.
+        if (SinePlateaus::findExtremes (faderRow, faderExtremes.data(), faderLanes.paddedSize()))
+            drawAtFaderExtremes (i);
+
+        oscillatorLanes.step (oscillatorRows.data() + static_cast<size_t> (i) * numOscillators);
+    }
+
+    for (size_t v = 0; v < pairs.size(); ++v)
+    {
+        pairs[v].fader.phase = faderLanes.phases[v];
+
+        for (size_t o = 0; o < 2; ++o)
+            pairs[v].oscillators[o].phase = oscillatorLanes.phases[2 * v + o];
+    }
+}
+
+void FaderPairs::drawAtFaderExtremes (int sample) noexcept
+{
+    // Voice by voice, the order of the random draws in the per-sample path.
+    for (size_t v = 0; v < pairs.size(); ++v)
+    {
+        const auto extreme = faderExtremes[v];
+
+        if (extreme == 0)
             continue;
 
-        for (size_t v = 0; v < pairs.size(); ++v)
-        {
-            const auto extreme = faderExtremes[v * maxChunk + static_cast<size_t> (i)];
+        auto& pair = pairs[v];
+        pair.redrawAtExtreme (extreme);
 
-            if (extreme == 0)
-                continue;
+        const auto o = extreme > 0 ? size_t { 1 } : size_t { 0 };
+        const auto& oscillator = pair.oscillators[o];
+        oscillatorLanes.increments[2 * v + o] = oscillator.getPhaseIncrement (oscillator.frequency.getTargetValue());
 
-            auto& pair = pairs[v];
-            pair.redrawAtExtreme (extreme);
-
-            const auto o = extreme > 0 ? size_t { 1 } : size_t { 0 };
-            auto& count = numRedraws[2 * v + o];
-            redraws[(2 * v + o) * maxChunk + static_cast<size_t> (count)] = { i, pair.oscillators[o].frequency.getTargetValue(), pair.pans[o] };
-            ++count;
-        }
+        auto& count = numRedraws[2 * v + o];
+        redraws[(2 * v + o) * maxChunk + static_cast<size_t> (count)] = { sample, pair.pans[o] };
+        ++count;
     }
 }
 
@@ -260,36 +277,8 @@ void FaderPairs::renderVoice (size_t v, int numSamples) noexcept
 {
     auto& pair = pairs[v];
     const auto silent = pair.fadeGain.getCurrentValue() == 0.0f && pair.fadeGain.getTargetValue() == 0.0f;
-
-    for (size_t o = 0; o < 2; ++o)
-    {
-        auto& oscillator = pair.oscillators[o];
-        auto& phases = oscillatorPhases[o];
-        auto& pans = panValues[o];
-        const auto* redraw = redraws.data() + (2 * v + o) * maxChunk;
-        const auto* redrawsEnd = redraw + numRedraws[2 * v + o];
-        auto increment = oscillator.getPhaseIncrement (startFrequencies[2 * v + o]);
-        auto pan = startPans[2 * v + o];
-        auto phase = oscillator.phase;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            if (redraw != redrawsEnd && redraw->sample == i)
-            {
-                increment = oscillator.getPhaseIncrement (redraw->frequency);
-                pan = redraw->pan;
-                ++redraw;
-            }
-
-            phase = Phasor::advancePhase (phase, increment);
-            phases[static_cast<size_t> (i)] = static_cast<float> (phase);
-            pans[static_cast<size_t> (i)] = pan;
-        }
-
-        oscillator.phase = phase;
-    }
-
-    const auto* phases = faderPhases.data() + v * maxChunk;
+    const auto numFaders = static_cast<size_t> (faderLanes.paddedSize());
+    const auto numOscillators = static_cast<size_t> (oscillatorLanes.paddedSize());
     const auto last = static_cast<size_t> (numSamples - 1);
 
     // A silent voice adds exactly nothing to the sum; only its last sample is kept.
@@ -299,20 +288,47 @@ void FaderPairs::renderVoice (size_t v, int numSamples) noexcept
             for (int i = 0; i < numSamples; ++i)
                 pair.fadeGain.getNextValue();
 
-        pair.crossfadeOffset = SineOsc::roundedSine (phases[last]) * halfGains[last];
-        pair.lastOutput = FaderPair::mix (pair.crossfadeOffset, halfGains[last],
-                                          SineOsc::roundedSine (oscillatorPhases[0][last]),
-                                          SineOsc::roundedSine (oscillatorPhases[1][last]),
-                                          pair.pans[0], pair.pans[1], pair.fadeGain.getCurrentValue());
+        pair.crossfadeOffset = lastFaderSines[v] * halfGains[last];
+        pair.lastOutput = FaderPair::mix (pair.crossfadeOffset, halfGains[last], lastOscillatorSines[2 * v],
+                                          lastOscillatorSines[2 * v + 1], pair.pans[0], pair.pans[1],
+                                          pair.fadeGain.getCurrentValue());
         return;
     }
 
-    VectorSine::process (phases, faderValues.data(), numSamples);
+    for (size_t i = 0; i <= last; ++i)
+    {
+        faderPhases[i] = faderRows[i * numFaders + v];
+        oscillatorPhases[0][i] = oscillatorRows[i * numOscillators + 2 * v];
+        oscillatorPhases[1][i] = oscillatorRows[i * numOscillators + 2 * v + 1];
+    }
+
+    for (size_t o = 0; o < 2; ++o)
+    {
+        const auto* redraw = redraws.data() + (2 * v + o) * maxChunk;
+        const auto* redrawsEnd = redraw + numRedraws[2 * v + o];
+        auto* pans = panValues[o].data();
+        auto pan = startPans[2 * v + o];
+        auto from = 0;
+
+        for (; redraw != redrawsEnd; ++redraw)
+        {
+            std::fill (pans + from, pans + redraw->sample, pan);
+            from = redraw->sample;
+            pan = redraw->pan;
+        }
+
+        std::fill (pans + from, pans + numSamples, pan);
+    }
+
+    VectorSine::process (faderPhases.data(), faderValues.data(), numSamples);
     VectorSine::process (oscillatorPhases[0].data(), oscillatorSines[0].data(), numSamples);
     VectorSine::process (oscillatorPhases[1].data(), oscillatorSines[1].data(), numSamples);
 
-    for (size_t i = 0; i <= last; ++i)
-        gains[i] = pair.fadeGain.getNextValue();
+    if (pair.fadeGain.isSmoothing())
+        for (size_t i = 0; i <= last; ++i)
+            gains[i] = pair.fadeGain.getNextValue();
+    else
+        std::fill (gains.begin(), gains.begin() + numSamples, pair.fadeGain.getCurrentValue());
 
     for (size_t i = 0; i <= last; ++i)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PhaseLanes.h"
 #include "StereoSample.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -56,35 +57,37 @@ public:
     float smoothedVoiceCount = 1.0f;
 
 private:
-    static constexpr int maxChunk = 256; // samples rendered at once, so the scratch stays in cache
+    static constexpr int maxChunk = 128; // samples rendered at once, so the scratch stays in cache
 
-    // A fader extreme's redraw of one oscillator, kept so the oscillator can be run afterwards.
+    // A fader extreme's new pan for one oscillator, kept for mixing the voice afterwards.
     struct Redraw
     {
         int sample;
-        float frequency, pan;
+        float pan;
     };
 
     bool canRenderInBlocks() const noexcept;
     int samplesBeforeNextRestart (int limit) const noexcept;
     void renderOneByOne (float* left, float* right, int numSamples) noexcept;
     void renderChunk (float* left, float* right, int numSamples) noexcept;
-    void runFaders (int numSamples) noexcept;
-    void drawAtFaderExtremes (int numSamples) noexcept;
+    void stepPhases (int numSamples) noexcept;
+    void drawAtFaderExtremes (int sample) noexcept;
     void renderVoice (size_t voiceIndex, int numSamples) noexcept;
 
-    // Block path scratch, sized at the first preparation. Per voice: maxChunk fader phases and
-    // extremes, two oscillators' redraws (at most one per sample each) and their starting values.
-    std::vector<float> faderPhases;
+    // Block path scratch, sized at the first preparation. Every fader and oscillator phase of the
+    // chunk, sample by sample (rows of lanes: voice v's fader is lane v, its oscillators 2v, 2v+1);
+    // and per oscillator, its redraws (at most one per sample) and the pan it started with.
+    PhaseLanes faderLanes, oscillatorLanes;
+    std::vector<float> faderRows, oscillatorRows;
     std::vector<signed char> faderExtremes;
+    std::vector<float> lastFaderSines, lastOscillatorSines;
     std::vector<Redraw> redraws;
     std::vector<int> numRedraws;
-    std::vector<float> startFrequencies, startPans;
+    std::vector<float> startPans;
 
     // Per chunk, shared by all voices, and per voice while it renders.
     std::array<float, maxChunk> halfGains {}, levels {}, sumLeft {}, sumRight {};
-    std::array<bool, maxChunk> anyFaderExtreme {};
-    std::array<float, maxChunk> faderValues {}, gains {};
+    std::array<float, maxChunk> faderPhases {}, faderValues {}, gains {};
     std::array<std::array<float, maxChunk>, 2> oscillatorPhases {}, oscillatorSines {}, panValues {};
 
     // Voices keep a pointer to their engine, so it must never be copied or moved.

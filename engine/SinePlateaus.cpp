@@ -1,6 +1,8 @@
 #include "SinePlateaus.h"
 
+#include "PhaseLanes.h"
 #include "SineOsc.h"
+#include "TargetClones.h"
 
 #include <cmath>
 #include <utility>
@@ -23,7 +25,30 @@ std::pair<float, float> runAround (double peakPhase, float level) noexcept
 
     return { start, end };
 }
+
+QUENVALE_TARGET_CLONES
+bool findExtremesInLanes (const float* __restrict phases, signed char* __restrict extremes, int count,
+                          const SinePlateaus& plateaus) noexcept
+{
+    auto any = 0;
+
+    for (int lane = 0; lane < count; ++lane)
+    {
+        // Without branches, so it vectorises; the two runs never overlap.
+        const auto top = (phases[lane] >= plateaus.topStart) & (phases[lane] <= plateaus.topEnd);
+        const auto bottom = (phases[lane] >= plateaus.bottomStart) & (phases[lane] <= plateaus.bottomEnd);
+        extremes[lane] = static_cast<signed char> (top - bottom);
+        any |= extremes[lane];
+    }
+
+    return any != 0;
+}
 } // namespace
+
+bool SinePlateaus::findExtremes (const float* phases, signed char* extremes, int count) noexcept
+{
+    return findExtremesInLanes (phases, extremes, count, get());
+}
 
 const SinePlateaus& SinePlateaus::get() noexcept
 {

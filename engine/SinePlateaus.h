@@ -20,6 +20,9 @@ public:
         return 0;
     }
 
+    // extremeAt for count phases (a multiple of PhaseLanes::width); true if any is at an extreme.
+    static bool findExtremes (const float* phases, signed char* extremes, int count) noexcept;
+
     static const SinePlateaus& get() noexcept;
 
     float topStart = 0.0f, topEnd = 0.0f, bottomStart = 0.0f, bottomEnd = 0.0f;

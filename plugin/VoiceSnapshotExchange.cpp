@@ -44,20 +44,28 @@ std::shared_ptr<VoiceSnapshotExchange::Voices> VoiceSnapshotExchange::takeCopy()
     if ((sharedIndex.load (std::memory_order_relaxed) & freshBit) != 0)
         readIndex = sharedIndex.exchange (readIndex, std::memory_order_acq_rel) & indexMask;
 
-    struct Snapshot
-    {
-        FaderPairs frozenEngine;
-        Voices voices;
-    };
-
+    auto& snapshot = reusableSnapshot();
     const auto& slot = slots[static_cast<size_t> (readIndex)];
-    auto snapshot = std::make_shared<Snapshot>();
     snapshot->frozenEngine.halfVoiceGain.setCurrentAndTargetValue (slot.halfVoiceGain);
     snapshot->frozenEngine.smoothedVoiceCount = slot.smoothedVoiceCount;
-    snapshot->voices = slot.voices;
+    snapshot->voices = slot.voices; // in place once sized
 
     for (auto& voice : snapshot->voices)
         voice.owner = &snapshot->frozenEngine;
 
     return { snapshot, &snapshot->voices };
+}
+
+std::shared_ptr<VoiceSnapshotExchange::Snapshot>& VoiceSnapshotExchange::reusableSnapshot()
+{
+    // A viewer that drops each copy for the next leaves one of the two free: refilling it in place
+    // makes a steady view allocate nothing. A copy someone still holds is never touched.
+    for (auto& snapshot : snapshots)
+        if (snapshot != nullptr && snapshot.use_count() == 1)
+            return snapshot;
+
+    auto& replaced = snapshots[nextReplaced];
+    nextReplaced = (nextReplaced + 1) % snapshots.size();
+    replaced = std::make_shared<Snapshot>();
+    return replaced;
 }

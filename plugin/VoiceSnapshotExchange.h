@@ -31,7 +31,14 @@ public:
     std::shared_ptr<Voices> takeCopy();
 
 private:
+    struct Snapshot
+    {
+        FaderPairs frozenEngine;
+        Voices voices;
+    };
+
     void publishNow (const FaderPairs& engine) noexcept;
+    std::shared_ptr<Snapshot>& reusableSnapshot();
 
     struct Slot
     {
@@ -49,4 +56,8 @@ private:
     std::atomic<int> sharedIndex { 2 };
     std::atomic<bool> sized { false };
     std::atomic<int> numViewers { 0 };
+
+    // Reading side only.
+    std::array<std::shared_ptr<Snapshot>, 2> snapshots;
+    size_t nextReplaced = 0;
 };

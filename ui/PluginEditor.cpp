@@ -214,6 +214,11 @@ bool QuenvaleAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::
 
 void QuenvaleAudioProcessorEditor::timerCallback()
 {
+    // Nothing to draw in a hidden or minimised window. An editor drawn without a window of its own
+    // (a snapshot) has nothing to be hidden in, and keeps refreshing.
+    if (getPeer() != nullptr && ! visualiser.isShowing())
+        return;
+
     visualiser.setFaderPairs (audioProcessor.getFaderPairsCopy());
     visualiser.setVoiceCount (static_cast<int> (numVoicesSlider.getValue()));
     visualiser.repaint();

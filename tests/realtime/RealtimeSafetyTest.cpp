@@ -80,6 +80,38 @@ TEST_F (RealtimeSafetyTest, ProcessBlockMakesNoForbiddenCallsAtAnyRateOrBlockSiz
 }
 
 #if ! QUENVALE_REALTIME_SANITIZER
+// Not the audio thread, but the view's refresh runs 30 times a second for as long as a window is
+// open: once warmed up, taking each new copy of the voices and dropping the last allocates nothing.
+TEST_F (RealtimeSafetyTest, AViewRefreshingItsVoiceCopyAllocatesNothing)
+{
+    QuenvaleAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    processor.addVoiceViewer();
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    auto shown = processor.getFaderPairsCopy();
+
+    const auto refresh = [&] {
+        processor.processBlock (buffer, midi);
+        shown = processor.getFaderPairsCopy();
+    };
+
+    refresh();
+    refresh();
+
+    ScopedRealtimeCallCounter counter;
+    const auto phaseBefore = shown->front().fader.phase;
+
+    for (int tick = 0; tick < 10; ++tick)
+        refresh();
+
+    EXPECT_EQ (counter.counts().allocations, 0);
+    EXPECT_EQ (counter.counts().frees, 0);
+    EXPECT_NE (shown->front().fader.phase, phaseBefore) << "each copy still shows the latest block";
+    processor.removeVoiceViewer();
+}
+
 TEST (RealtimeCallCounterTest, SeesAllocationsFreesAndLocks)
 {
     std::mutex mutex;
