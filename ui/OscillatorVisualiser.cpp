@@ -1,5 +1,6 @@
 #include "OscillatorVisualiser.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv
@@ -26,48 +27,91 @@ void OscillatorVisualiser::resized()
     maxDotSize = shorterSide * 0.08f;
     minSpread = shorterSide * 0.0005f;
     centre = { static_cast<float> (getWidth() / 2), static_cast<float> (getHeight() / 2) };
+    dotImages.prepare (maxDotSize);
+    frame = juce::Image (juce::Image::ARGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), true);
+}
+
+void OscillatorVisualiser::repaintDots()
+{
+    // Only where dots were and are: with few voices, most of the view stays as it was.
+    const auto bounds = getDotBounds();
+    repaint (bounds.getUnion (lastDotBounds));
+    lastDotBounds = bounds;
 }
 
 void OscillatorVisualiser::paint (juce::Graphics& g)
 {
-    if (snapshot == nullptr)
+    if (snapshot == nullptr || ! frame.isValid())
         return;
 
-    for (size_t i = 0; i < snapshot->size(); ++i)
     {
-        const auto& voice = (*snapshot)[i];
+        juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+        const auto clip = g.getClipBounds().getIntersection ({ pixels.width, pixels.height });
 
-        // A voice that is switched off stays visible until its fade-out is over.
-        if (voice.switchedOff && voice.fadeGain.getCurrentValue() == 0.0f)
-            continue;
+        for (int y = clip.getY(); y < clip.getBottom(); ++y)
+            std::fill_n (pixels.getPixelPointer (clip.getX(), y), static_cast<size_t> (clip.getWidth() * pixels.pixelStride),
+                         juce::uint8 { 0 });
 
-        const auto direction = getDirection (i);
-        drawOscillator (g, voice, 0, direction);
-        drawOscillator (g, voice, 1, direction);
-    }
-}
-
-void OscillatorVisualiser::drawOscillator (juce::Graphics& g, const FaderPairs::FaderPair& voice, int index,
-                                           juce::Point<float> direction)
-{
-    const auto frequency = voice.oscillators[static_cast<size_t> (index)].frequency.getCurrentValue();
-    g.setColour (customLookAndFeel.getOscillatorColour ((frequency - minColourFrequency) / colourFrequencyRange));
-    drawDot (g, getOscillatorPosition (voice, index, direction), getOscillatorSize (voice, index));
-}
-
-void OscillatorVisualiser::drawDot (juce::Graphics& g, juce::Point<float> position, float size)
-{
-    // Companion dots that move on every paint make the view shimmer when several voices sound.
-    if (voiceCount > 1)
-    {
-        for (int i = 0; i < 3; ++i)
+        for (size_t i = 0; i < snapshot->size(); ++i)
         {
-            const auto jittered = getJitteredPoint (position, 0.25f * size);
-            g.fillEllipse (juce::Rectangle<float> (0.8f * size, 0.8f * size).withCentre (jittered));
+            if (! isShown ((*snapshot)[i]))
+                continue;
+
+            const auto direction = getDirection (i);
+            drawOscillator (pixels, (*snapshot)[i], 0, direction);
+            drawOscillator (pixels, (*snapshot)[i], 1, direction);
         }
     }
 
-    g.fillEllipse (juce::Rectangle<float> (size, size).withCentre (position));
+    g.drawImageAt (frame, 0, 0);
+}
+
+bool OscillatorVisualiser::isShown (const FaderPairs::FaderPair& voice)
+{
+    // A voice that is switched off stays visible until its fade-out is over.
+    return ! (voice.switchedOff && voice.fadeGain.getCurrentValue() == 0.0f);
+}
+
+juce::Rectangle<int> OscillatorVisualiser::getDotBounds() const
+{
+    juce::Rectangle<float> bounds;
+
+    if (snapshot == nullptr)
+        return {};
+
+    for (size_t i = 0; i < snapshot->size(); ++i)
+    {
+        if (! isShown ((*snapshot)[i]))
+            continue;
+
+        for (const auto index : { 0, 1 })
+        {
+            // Companion dots reach a little further than their dot; a pixel more for the edges.
+            const auto radius = 0.55f * getOscillatorSize ((*snapshot)[i], index) + 1.0f;
+            const auto position = getOscillatorPosition ((*snapshot)[i], index, getDirection (i));
+            bounds = bounds.getUnion (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (position));
+        }
+    }
+
+    return bounds.getSmallestIntegerContainer();
+}
+
+void OscillatorVisualiser::drawOscillator (juce::Image::BitmapData& pixels, const FaderPairs::FaderPair& voice, int index,
+                                           juce::Point<float> direction)
+{
+    const auto frequency = voice.oscillators[static_cast<size_t> (index)].frequency.getCurrentValue();
+    const auto colour = customLookAndFeel.getOscillatorColour ((frequency - minColourFrequency) / colourFrequencyRange);
+    drawDot (pixels, colour.getPixelARGB(), getOscillatorPosition (voice, index, direction), getOscillatorSize (voice, index));
+}
+
+void OscillatorVisualiser::drawDot (juce::Image::BitmapData& pixels, juce::PixelARGB colour, juce::Point<float> position, float size)
+{
+    // Companion dots that move on every paint make the view shimmer when several voices sound.
+    if (voiceCount > 1)
+        for (int i = 0; i < 3; ++i)
+            dotImages.draw (pixels, colour, getJitteredPoint (position, 0.25f * size), 0.8f * size);
+
+    dotImages.draw (pixels, colour, position, size);
 }
 
 juce::Point<float> OscillatorVisualiser::getOscillatorPosition (const FaderPairs::FaderPair& voice, int index,

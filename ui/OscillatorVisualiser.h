@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CustomLookAndFeel.h"
+#include "DotImages.h"
 #include "../engine/FaderPairs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,12 +21,17 @@ public:
     void setFaderPairs (std::shared_ptr<std::vector<FaderPairs::FaderPair>> newSnapshot);
     void setVoiceCount (int count);
 
+    // Repaints what the last and the current voices' dots cover, nothing more.
+    void repaintDots();
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 
 private:
-    void drawOscillator (juce::Graphics& g, const FaderPairs::FaderPair& voice, int index, juce::Point<float> direction);
-    void drawDot (juce::Graphics& g, juce::Point<float> position, float size);
+    static bool isShown (const FaderPairs::FaderPair& voice);
+    juce::Rectangle<int> getDotBounds() const;
+    void drawOscillator (juce::Image::BitmapData& pixels, const FaderPairs::FaderPair& voice, int index, juce::Point<float> direction);
+    void drawDot (juce::Image::BitmapData& pixels, juce::PixelARGB colour, juce::Point<float> position, float size);
     juce::Point<float> getOscillatorPosition (const FaderPairs::FaderPair& voice, int index, juce::Point<float> direction) const;
     float getOscillatorSize (const FaderPairs::FaderPair& voice, int index) const;
     juce::Point<float> getDirection (size_t voiceIndex) const;
@@ -42,6 +48,9 @@ private:
     std::shared_ptr<std::vector<FaderPairs::FaderPair>> snapshot;
     juce::Random jitterRandom;
     juce::Point<float> centre;
+    DotImages dotImages;
+    juce::Image frame; // the dots are blended here, then drawn in one go
+    juce::Rectangle<int> lastDotBounds;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscillatorVisualiser)
 };

@@ -221,7 +221,7 @@ void QuenvaleAudioProcessorEditor::timerCallback()
 
     visualiser.setFaderPairs (audioProcessor.getFaderPairsCopy());
     visualiser.setVoiceCount (static_cast<int> (numVoicesSlider.getValue()));
-    visualiser.repaint();
+    visualiser.repaintDots();
 }
 
 void QuenvaleAudioProcessorEditor::buttonClicked (juce::Button* button)

@@ -2,6 +2,9 @@
 #include "engine/FaderPair.h"
 #include "ui/OscillatorVisualiser.h"
 
+#include <array>
+#include <cmath>
+
 namespace
 {
 // A 300 x 250 view as in the editor: centre (150, 125), dots up to 20 pixels across, 2.5 and
@@ -170,4 +173,58 @@ TEST_F (OscillatorVisualiserTest, AnOddWidthKeepsAWholePixelCentre)
 
     // Centre x 150, not 150.5: the 20-pixel dot at 158.25 covers pixels 149 to 167 in full.
     EXPECT_EQ (runLength (image, 158, 125, false, lookAndFeel.getOscillatorColour (0.0f)), 19);
+}
+
+TEST_F (OscillatorVisualiserTest, AFrameLooksAsItDidWhenEveryDotWasAnEllipse)
+{
+    // Twelve voices in every direction, at pans, fades and pitches that put the dots at all kinds
+    // of fractions of a pixel. One voice count, so no companion dots move between frames.
+    std::vector<FaderPairs::FaderPair> voices;
+
+    for (int i = 0; i < 12; ++i)
+    {
+        const auto f = static_cast<float> (i);
+        voices.push_back (makeVoice (std::sin (f * 1.3f), 0.05f + 0.077f * f, 0.93f - 0.061f * f, 90.0f + 141.0f * f, 1700.0f - 97.0f * f));
+    }
+
+    const auto frame = show (voices);
+
+    // This snapshot as the view drew it when it filled an ellipse for every dot.
+    const auto fixture = juce::File (QUENVALE_TEST_FIXTURES_DIR).getChildFile ("oscillator-view-ellipses.png");
+    const auto before = juce::ImageFileFormat::loadFrom (fixture);
+    ASSERT_TRUE (before.isValid()) << fixture.getFullPathName();
+    ASSERT_EQ (before.getBounds(), frame.getBounds());
+
+    // Premultiplied, as the pixels are composited: an edge pixel that moved by a fraction of a pixel
+    // differs by about that fraction of full scale.
+    const auto channels = [] (juce::Colour colour) {
+        const auto c = colour.getPixelARGB();
+        return std::array<int, 4> { c.getAlpha(), c.getRed(), c.getGreen(), c.getBlue() };
+    };
+
+    int largest = 0, coveredBefore = 0, coveredNow = 0;
+    long total = 0;
+
+    for (int y = 0; y < frame.getHeight(); ++y)
+    {
+        for (int x = 0; x < frame.getWidth(); ++x)
+        {
+            const auto a = channels (before.getPixelAt (x, y)), b = channels (frame.getPixelAt (x, y));
+
+            for (size_t i = 0; i < 4; ++i)
+            {
+                largest = juce::jmax (largest, std::abs (a[i] - b[i]));
+                total += std::abs (a[i] - b[i]);
+            }
+
+            coveredBefore += a[0] > 0 ? 1 : 0;
+            coveredNow += b[0] > 0 ? 1 : 0;
+        }
+    }
+
+    // Dots now sit and size to the nearest quarter pixel: an edge moves by at most about that.
+    ASSERT_GT (coveredBefore, 2000);
+    EXPECT_NEAR (coveredNow, coveredBefore, coveredBefore / 50);
+    EXPECT_LE (largest, 64);
+    EXPECT_LE (static_cast<double> (total) / (4.0 * coveredBefore), 4.0);
 }

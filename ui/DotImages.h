@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+namespace qv
+{
+// Anti-aliased discs, drawn once for every size and quarter-pixel position a dot can take, so the
+// oscillator view blends its dots into a frame instead of rasterising an ellipse for each.
+class DotImages
+{
+public:
+    // Makes the discs up to maxDiameter pixels across; the only time this allocates.
+    void prepare (float maxDiameter);
+
+    // What fillEllipse draws for a disc of this diameter around centre in this colour, with the
+    // diameter and the centre taken to the nearest quarter pixel, blended into an ARGB frame.
+    void draw (juce::Image::BitmapData& frame, juce::PixelARGB colour, juce::Point<float> centre, float diameter) const;
+
+private:
+    static constexpr int stepsPerPixel = 4;
+
+    const juce::Image& imageFor (int sizeIndex, int xStep, int yStep) const;
+
+    int numSizes = 0;
+    int side = 0; // every image is side x side pixels, its disc around (side / 2, side / 2) plus a fraction
+    std::vector<juce::Image> images; // by size, then by the centre's fraction of a pixel in y and in x
+};
+} // namespace qv
