@@ -3,6 +3,9 @@
 //                           a stereo width of 1
 //   check RECORDING SECONDS checks what jack_capture recorded: about that long, both channels
 //                           sounding and different, every spectral peak inside the default range
+//   show FILE               prints what the app's settings file holds, one "name value" a line: the
+//                           window position and every parameter of the saved state; fails if the
+//                           file cannot be read
 // Prints one line per finding; exits non-zero when a check fails.
 #include "plugin/ParameterIDs.h"
 #include "plugin/PluginProcessor.h"
@@ -43,6 +46,35 @@ int writeSettings (const juce::File& file)
     return 0;
 }
 
+int showSettings (const juce::File& file)
+{
+    juce::PropertiesFile::Options options;
+    options.doNotSave = true;
+    juce::PropertiesFile settings (file, options);
+
+    if (! file.existsAsFile() || ! settings.isValidFile())
+    {
+        std::cout << "cannot read " << file.getFullPathName() << std::endl;
+        return 1;
+    }
+
+    for (const auto* key : { "windowX", "windowY" })
+        std::cout << key << " " << settings.getValue (key, "none") << std::endl;
+
+    juce::MemoryBlock state;
+    QuenvaleAudioProcessor processor;
+
+    if (state.fromBase64Encoding (settings.getValue ("filterState")) && state.getSize() > 0)
+        processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    else
+        std::cout << "no saved state" << std::endl;
+
+    for (auto* parameter : processor.getParameters())
+        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            std::cout << withID->getParameterID() << " " << withID->getCurrentValueAsText() << std::endl;
+
+    return 0;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -53,9 +85,12 @@ int main (int argc, char* argv[])
     if (command == "settings" && argc == 3)
         return writeSettings (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
 
+    if (command == "show" && argc == 3)
+        return showSettings (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+
     if (command == "check" && argc == 4)
         return checkRecording (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]), juce::String (argv[3]).getDoubleValue()) ? 0 : 1;
 
-    std::cerr << "usage: QuenvaleStandaloneCheck settings FILE | check RECORDING SECONDS" << std::endl;
+    std::cerr << "usage: QuenvaleStandaloneCheck settings FILE | show FILE | check RECORDING SECONDS" << std::endl;
     return 2;
 }
