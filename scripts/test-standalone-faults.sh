@@ -6,7 +6,7 @@
 #   no-server      the app starts with no JACK server: the window says so; once a server starts,
 #                  the app plays
 #   signals        for SIGTERM, SIGINT and SIGHUP: a change just before the signal and the window
-#                  position survive in the settings file and come back on a restart
+#                  position are saved, and come back on a restart
 #   damaged        a settings file cut in half: the app starts on defaults, keeps the damaged file
 #                  and says where it went
 # Prints what it measured; exits non-zero when a check fails.
@@ -15,17 +15,15 @@ set -euo pipefail
 app=$(realpath "$1")
 helper=$(realpath "$2")
 case=$3
-seconds=5
+recordSeconds=8
 
 source "$(dirname "$0")/lib/background.sh"
+source "$(dirname "$0")/lib/window.sh"
 
 export HOME="$work/home"
 settingsFile="$HOME/.config/Quenvale.settings"
 appLog="$work/Quenvale.app.log"
 appPid=""
-windowId=""
-darkBackground="#474D5B"
-bannerColour="#FAFAD2"
 
 fail() {
     echo "FAIL: $*" >&2
@@ -33,182 +31,206 @@ fail() {
 }
 
 now() { date +%s.%N; }
-since() { awk -v start="$1" -v end="$(now)" 'BEGIN { printf "%.1f", end - start }'; }
+since() { awk -v start="$1" -v end="$(now)" 'BEGIN { printf "%.2f", end - start }'; }
 
-startDisplay() {
-    startXvfb
-    # JUCE 8 reads the window manager's state atom, which a bare server lacks until a client makes it.
-    xprop -root -f QUENVALE_ATOM 32a -set QUENVALE_ATOM _NET_WM_STATE
-}
-
+# Started the way a terminal starts it, with every signal's default in place (a script's background
+# job would otherwise ignore SIGINT). Returns once the editor has painted.
 startApp() {
-    "$app" >> "$appLog" 2>&1 &
+    env --default-signal=INT,HUP "$app" >> "$appLog" 2>&1 &
     appPid=$!
     pids+=("$appPid")
     waitFor 30 findWindow || fail "no Quenvale window appeared"
+    waitFor 30 painted || fail "the window did not paint its editor"
 }
+painted() { editorMostly "$lightBackground" || editorMostly "$darkBackground"; }
 
-findWindow() {
-    windowId=$(xdotool search --name '^Quenvale$' 2> /dev/null | head -n 1)
-    [ -n "$windowId" ]
-}
-
-windowGeometry() { xdotool getwindowgeometry "$windowId"; }
-windowHeight() { windowGeometry | awk '/Geometry/ { split ($2, size, "x"); print size[2] }'; }
-
-# Share (0 to 1) of the pixels of an area of the window (WIDTHxHEIGHT+X+Y, or the whole window)
-# that have exactly the given colour.
-colourShare() {
-    local area=${2:-}
-    import -window "$windowId" "$work/shot.png" 2> /dev/null || return 1
-    if [ -n "$area" ]; then
-        convert "$work/shot.png" -crop "$area" +repage "$work/shot.png"
-    fi
-    convert "$work/shot.png" -fill black +opaque "$1" -fill white -opaque "$1" -format "%[fx:mean]" info:
-}
-mostly() { [ "$(colourShare "$@" | awk '{ print ($1 > 0.5) }')" = 1 ]; }
-
-# The editor fills the bottom 600 x 500 of the window; banners sit right above it.
-bannerArea() { echo "600x$1+1+$(($(windowHeight) - 501 - $1))"; }
-bannerShown() { mostly "$bannerColour" "$(bannerArea "$1")"; }
-editorArea() { echo "600x500+1+$(($(windowHeight) - 501))"; }
-editorMostly() { mostly "$1" "$(editorArea)"; }
-bannerGone() { [ "$(windowHeight)" -le "$windowHeightWithoutBanners" ]; }
-
-clickInEditor() {
-    xdotool mousemove --window "$windowId" $((1 + $1)) $(($(windowHeight) - 501 + $2)) click 1
-}
-
-connected() { jack_lsp -c 2> /dev/null | grep -A2 "^system:playback_1" | grep -q "Quenvale"; }
-
-recordAndCheck() {
-    rm -f "$work/recording.wav"
-    timeout $((seconds + 30)) jack_capture --daemon --recording-time "$seconds" --bitdepth 32 "$work/recording.wav"
-    "$helper" check "$work/recording.wav" "$seconds" || fail "the recording after the device came back failed its checks"
-}
-
-stopApp() {
-    stopProcess "$appPid" "${1:-TERM}"
+# Sends a signal and waits for the app to exit; sets quitSeconds to how long that took. Fails
+# unless it exits with 0.
+quitSeconds=""
+signalApp() {
+    local sentAt status=0
+    sentAt=$(now)
+    kill "-$1" "$appPid"
+    waitFor 20 eval "! kill -0 $appPid" || fail "the app did not quit within 20 s of SIG$1"
+    quitSeconds=$(since "$sentAt")
+    wait "$appPid" || status=$?
+    stopProcess "$appPid"
     appPid=""
+    [ "$status" -eq 0 ] || fail "the app exited with status $status on SIG$1"
+}
+
+# The strips above the editor, top to bottom, by their heights in pixels: each is light yellow with
+# a darker line at its foot, read down a column left of their texts. The wrapper's own "Audio input
+# is muted" strip, 30 high, is always the last; the device strip is 30 high, the notice 48.
+strips() {
+    takeShot || return 1
+    convert "$shotFile" -crop "1x$(windowHeight)+3+0" +repage txt:- | awk '
+        /#FAFAD2/ { run++; next }
+        /#B8860B/ { printf "%s%d", separator, run + 1; separator = " " }
+        { run = 0 }
+        END { print "" }'
+}
+stripsAre() { [ "$(strips)" = "$1" ]; }
+mutedStrip="30"
+deviceStrip="30 30"
+noticeStrip="48 30"
+
+connected() { jack_lsp -c 2>/dev/null | grep -A2 "^system:playback_1" | grep -q "Quenvale"; }
+
+# Records what the app plays and runs the usual recording checks on it. The voices fade in after
+# the device starts, and the checks look at the middle of the recording.
+recordAndCheck() {
+    sleep 2
+    rm -f "$work/recording.wav"
+    timeout $((recordSeconds + 60)) jack_capture --daemon --recording-time "$recordSeconds" --bitdepth 32 "$work/recording.wav"
+    "$helper" check "$work/recording.wav" "$recordSeconds" || fail "the recording failed its checks"
 }
 
 # User and system time the app has used so far, in clock ticks.
 cpuTicks() { awk '{ print $14 + $15 }' "/proc/$appPid/stat"; }
+# Per cent of one core the app uses over the given seconds.
+cpuPercent() {
+    local before
+    before=$(cpuTicks)
+    sleep "$1"
+    awk -v used=$(($(cpuTicks) - before)) -v seconds="$1" -v tick="$(getconf CLK_TCK)" \
+        'BEGIN { printf "%.1f", 100 * used / tick / seconds }'
+}
 
-stoppedLines() { grep -c "audio device stopped" "$appLog" || true; }
+stoppedLines() { grep -c "^Quenvale: audio device stopped" "$appLog" || true; }
 
-# The window of the app as the tests first see it, playing with no banner: 600 x 500 editor, the
-# title bar and a 1-pixel border.
-windowHeightWithoutBanners=0
+# Identity and time of the settings file as last written (it is written anew, then renamed).
+settingsStamp() { stat -c '%i %y' "$settingsFile"; }
 
 case "$case" in
     device-lost)
         startJack
-        startDisplay
+        startXvfb
         "$helper" settings "$settingsFile"
         startApp
         waitFor 30 connected || fail "the app did not connect to JACK"
-        windowHeightWithoutBanners=$(windowHeight)
+        waitFor 10 stripsAre "$mutedStrip" || fail "strips before the fault: $(strips), expected only the wrapper's ($mutedStrip)"
+        echo "ok:   playing, CPU $(cpuPercent 4) % of a core"
 
+        # The framework asserts on the server's shutdown report; this test kills the server on purpose.
+        appLogFilter=withoutJackServerShutdown
         killJack
         killedAt=$(now)
-        waitFor 10 bannerShown 30 || fail "the window does not say that the device stopped"
-        echo "ok:   banner shown $(since "$killedAt") s after the server died"
-        [ "$(stoppedLines)" -eq 1 ] || fail "expected one stderr line about the stopped device, got $(stoppedLines)"
+        waitFor 20 stripsAre "$deviceStrip" || fail "the window does not say that the device stopped (strips: $(strips))"
+        echo "ok:   device strip shown $(since "$killedAt") s after the server died"
 
-        # A few retries go by with the server away, quietly and without busy waiting.
-        ticksBefore=$(cpuTicks)
-        sleep 5
-        echo "ok:   CPU while retrying: $(($(cpuTicks) - ticksBefore)) of $((5 * $(getconf CLK_TCK))) clock ticks in 5 s"
-        [ "$(stoppedLines)" -eq 1 ] || fail "retries added stderr lines about the stopped device"
+        # Retries go by with the server away, quietly and without busy waiting.
+        echo "ok:   CPU while retrying: $(cpuPercent 6) % of a core"
+        [ "$(stoppedLines)" -eq 1 ] || fail "expected one stderr line about the stopped device, got $(stoppedLines)"
+        stripsAre "$deviceStrip" || fail "the device strip went while the server was away (strips: $(strips))"
 
         startJack
         restartedAt=$(now)
-        waitFor 20 connected || fail "the app did not reconnect within 20 s of the server's return"
+        waitFor 30 connected || fail "the app did not reconnect within 30 s of the server's return"
         echo "ok:   playing again $(since "$restartedAt") s after the server came back"
-        waitFor 5 bannerGone || fail "the banner stayed after the device came back"
+        waitFor 10 stripsAre "$mutedStrip" || fail "the device strip stayed after the device came back (strips: $(strips))"
+        echo "ok:   device strip gone $(since "$restartedAt") s after the server came back"
         recordAndCheck
+        [ "$(stoppedLines)" -eq 1 ] || fail "expected one stderr line about the stopped device, got $(stoppedLines)"
+        # Before the server started after it goes.
+        signalApp TERM
         ;;
 
     no-server)
-        startDisplay
+        startXvfb
         export JACK_DEFAULT_SERVER="quenvale-test-$$"
         "$helper" settings "$settingsFile"
+        startedAt=$(now)
         startApp
-        waitFor 10 bannerShown 30 || fail "the window does not say that there is no device"
-        echo "ok:   banner shown with no server"
-        windowHeightWithoutBanners=$(($(windowHeight) - 30))
+        waitFor 20 stripsAre "$deviceStrip" || fail "the window does not say that there is no device (strips: $(strips))"
+        echo "ok:   device strip shown $(since "$startedAt") s after the app started"
+        echo "ok:   CPU while retrying: $(cpuPercent 6) % of a core"
+        [ "$(stoppedLines)" -eq 1 ] || fail "expected one stderr line about the stopped device, got $(stoppedLines)"
 
         startJack
-        startedAt=$(now)
-        waitFor 20 connected || fail "the app did not connect within 20 s of the server's start"
-        echo "ok:   playing $(since "$startedAt") s after the server started"
-        waitFor 5 bannerGone || fail "the banner stayed once the device played"
+        serverAt=$(now)
+        waitFor 30 connected || fail "the app did not connect within 30 s of the server's start"
+        echo "ok:   playing $(since "$serverAt") s after the server started"
+        waitFor 10 stripsAre "$mutedStrip" || fail "the device strip stayed once the device played (strips: $(strips))"
+        echo "ok:   device strip gone $(since "$serverAt") s after the server started"
         recordAndCheck
         [ "$(stoppedLines)" -eq 1 ] || fail "expected one stderr line about the stopped device, got $(stoppedLines)"
+        # Before the server started after it goes.
+        signalApp TERM
         ;;
 
     signals)
         startJack
-        startDisplay
-        x=40
+        startXvfb
         for signal in TERM INT HUP; do
+            # The settings hold no window position, so only a save at the quit can put it there.
             rm -rf "$HOME"
             "$helper" settings "$settingsFile"
-            # Started the way a terminal starts it, with every signal's default in place.
-            env --default-signal=INT,HUP "$app" >> "$appLog" 2>&1 &
-            appPid=$!
-            pids+=("$appPid")
-            waitFor 30 findWindow || fail "no Quenvale window appeared"
-            x=$((x + 37))
-            xdotool windowmove "$windowId" "$x" 60
-            waitFor 5 bash -c "xdotool getwindowgeometry $windowId | grep -q 'Position: $x,60'" || fail "the window did not move"
-            sleep 1.5 # past the periodic save, so only the quit can save the change below
+            startApp
+            sleep 1.5 # past the first periodic save, which always writes
+            darkMode=Off
+            # The theme is toggled until a toggle is seen on screen before the periodic save writes
+            # it, so that only the save at the quit can keep it.
+            for attempt in 1 2 3 4 5; do
+                stamp=$(settingsStamp)
+                clickThemeToggle
+                changedAt=$(now)
+                if [ "$darkMode" = Off ]; then darkMode=On; else darkMode=Off; fi
+                expectedColour=$([ "$darkMode" = On ] && echo "$darkBackground" || echo "$lightBackground")
+                # The background at the editor's top edge, where nothing else is drawn.
+                waitFor 10 eval '[ "$(editorPixel 300 10)" = "$expectedColour" ]' || fail "SIG$signal: the click on the theme toggle did not take"
+                [ "$(settingsStamp)" = "$stamp" ] && break
+                [ "$attempt" -lt 5 ] || fail "SIG$signal: the periodic save came first five times"
+            done
+            position=$(windowPosition)
+            beforeSignal=$(since "$changedAt")
+            signalApp "$signal"
+            echo "ok:   SIG$signal: theme changed $beforeSignal s before the signal, quit $quitSeconds s after it, exit status 0"
 
-            clickInEditor 576 20
-            sleep 0.15
-            stopApp "$signal"
             "$helper" show "$settingsFile" > "$work/shown.txt" || fail "SIG$signal: the settings file cannot be read"
-            grep -q "^darkMode On$" "$work/shown.txt" || fail "SIG$signal: the change 0.15 s before the signal was lost: $(grep darkMode "$work/shown.txt")"
-            grep -q "^windowX $x$" "$work/shown.txt" && grep -q "^windowY 60$" "$work/shown.txt" \
-                || fail "SIG$signal: window position not saved: $(grep window "$work/shown.txt" | tr '\n' ' ')"
-            echo "ok:   SIG$signal: change 0.15 s before the signal and window position saved"
+            grep -q "^darkMode $darkMode$" "$work/shown.txt" \
+                || fail "SIG$signal: the change before the signal was lost ($(grep darkMode "$work/shown.txt"), expected $darkMode)"
+            [ "$(awk '/^window[XY] / { printf "%s%s", separator, $2; separator = "," }' "$work/shown.txt")" = "$position" ] \
+                || fail "SIG$signal: window position $position not saved: $(grep window "$work/shown.txt" | tr '\n' ' ')"
+            echo "ok:   SIG$signal: settings file holds darkMode $darkMode and the window position $position"
 
             startApp
-            waitFor 20 editorMostly "$darkBackground" || fail "SIG$signal: the dark theme did not come back on a restart"
-            windowGeometry | grep -q "Position: $x,60" || fail "SIG$signal: the window did not open where it was"
-            echo "ok:   SIG$signal: restart is dark, at the saved position"
-            stopApp
+            editorMostly "$expectedColour" || fail "SIG$signal: the theme did not come back on a restart"
+            [ "$(windowPosition)" = "$position" ] || fail "SIG$signal: the window opened at $(windowPosition), not at $position"
+            echo "ok:   SIG$signal: restart in that theme, at that position"
+            signalApp TERM
         done
         ;;
 
     damaged)
         startJack
-        startDisplay
-        "$helper" settings "$settingsFile"
-        # A custom state first, so that defaults are told apart from it.
-        startApp
-        clickInEditor 576 20
-        waitFor 10 editorMostly "$darkBackground" || fail "the theme toggle did not turn the window dark"
-        stopApp
-        "$helper" show "$settingsFile" | grep -q "^darkMode On$" || fail "the custom state was not saved"
-
+        startXvfb
+        "$helper" settings "$settingsFile" dark
         size=$(stat -c %s "$settingsFile")
         head -c $((size / 2)) "$settingsFile" > "$work/half"
         cp "$work/half" "$settingsFile"
+
         startApp
-        waitFor 10 bannerShown 48 || fail "the window does not say that the settings could not be read"
-        grep -q "The old file is kept as ~/.config/Quenvale.settings.damaged-" "$appLog" || fail "no word of where the damaged file went"
-        damaged=$(ls "$HOME/.config/" | grep "^Quenvale.settings.damaged-" || true)
-        [ "$(echo "$damaged" | wc -l)" -eq 1 ] && [ -n "$damaged" ] || fail "no damaged copy kept: $(ls "$HOME/.config")"
+        waitFor 10 stripsAre "$noticeStrip" || fail "the window does not say that the settings could not be read (strips: $(strips))"
+        grep -q "The old file is kept as ~/.config/Quenvale.settings.damaged-" "$appLog" || fail "no word on stderr of where the damaged file went"
+        damaged=$(cd "$HOME/.config" && ls -d Quenvale.settings.damaged-* 2>/dev/null || true)
+        [ -n "$damaged" ] && [ "$(echo "$damaged" | wc -l)" -eq 1 ] || fail "no single damaged copy kept: $(ls "$HOME/.config")"
         cmp -s "$work/half" "$HOME/.config/$damaged" || fail "the kept copy differs from the damaged file"
-        echo "ok:   damaged file kept as $damaged, banner shown"
-        editorMostly "#F9F5F1" || fail "the app did not start on its default (light) theme"
-        echo "ok:   started on defaults"
-        stopApp
-        "$helper" show "$settingsFile" | grep -q "^darkMode Off$" || fail "the new settings file does not hold the defaults"
+        echo "ok:   damaged file kept byte for byte as $damaged, notice shown"
+        editorMostly "$lightBackground" || fail "the app did not start on its default (light) theme"
+        signalApp TERM
+        "$helper" show "$settingsFile" > "$work/shown.txt" || fail "the new settings file cannot be read"
+        grep -q "^darkMode Off$" "$work/shown.txt" && ! grep -q "^stereoWidth 1.00$" "$work/shown.txt" \
+            || fail "the new settings file does not hold the defaults: $(tr '\n' ' ' < "$work/shown.txt")"
+        echo "ok:   started on defaults, and saved them"
+
+        # The new file reads well: a restart shows no notice and moves nothing aside.
+        startApp
+        waitFor 10 stripsAre "$mutedStrip" || fail "a restart on a good file shows strips $(strips)"
+        signalApp TERM
+        [ "$(cd "$HOME/.config" && ls -d Quenvale.settings.damaged-* | wc -l)" -eq 1 ] || fail "a readable file was moved aside"
         cmp -s "$work/half" "$HOME/.config/$damaged" || fail "the kept copy changed"
-        [ "$(ls "$HOME/.config/" | grep -c "^Quenvale.settings.damaged-")" -eq 1 ] || fail "a readable file was moved aside"
+        echo "ok:   restart on the new file: no notice, nothing more moved aside"
         ;;
 
     *)

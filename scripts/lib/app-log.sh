@@ -9,3 +9,10 @@ withoutMissingMidiDevice() {
         grep -v -x "JUCE Assertion failure in juce_Midi_linux.cpp:539" || true
     fi
 }
+
+# JUCE's JACK device asserts that the server reports no error when it shuts the client down
+# (juce_JackAudio.cpp:562 in JUCE 8), which a server that dies never does. Excused only where a
+# test kills the server under the app, only that line.
+withoutJackServerShutdown() {
+    grep -v -x "JUCE Assertion failure in juce_JackAudio.cpp:562" || true
+}

@@ -5,10 +5,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/app-log.sh"
 
 work=$(mktemp -d)
 pids=()
+# What the apps said passes through this on its way out; a test can set a filter from app-log.sh.
+appLogFilter=cat
 
 # Stops each program before the one started before it: an app must be gone before its JACK server
 # goes, or it sees the server vanish under it. Then prints what the apps said (CTest fails a test
-# on JUCE's assertion and leak reports in it).
+# on JUCE's assertion and leak reports in it), through appLogFilter.
 stopBackground() {
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         kill "${pids[i]}" 2>/dev/null || true
@@ -18,7 +20,7 @@ stopBackground() {
     for log in "$work"/*.app.log; do
         if [ -s "$log" ]; then
             echo "Output of $(basename "$log" .app.log):"
-            withoutMissingMidiDevice < "$log"
+            withoutMissingMidiDevice < "$log" | "$appLogFilter"
         fi
     done
     rm -rf "$work"

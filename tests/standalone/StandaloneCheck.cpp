@@ -1,6 +1,6 @@
 // Helper for the standalone-on-JACK test (run by test-standalone.sh):
-//   settings FILE           writes the app's settings file: JACK's "system" device and a state with
-//                           a stereo width of 1
+//   settings FILE [dark]    writes the app's settings file: JACK's "system" device and a state with
+//                           a stereo width of 1 (and the dark theme)
 //   check RECORDING SECONDS checks what jack_capture recorded: about that long, both channels
 //                           sounding and different, every spectral peak inside the default range
 //   show FILE               prints what the app's settings file holds, one "name value" a line: the
@@ -15,11 +15,14 @@
 
 namespace
 {
-int writeSettings (const juce::File& file)
+int writeSettings (const juce::File& file, bool dark)
 {
     QuenvaleAudioProcessor processor;
     auto* width = processor.apvts.getParameter (ParameterIDs::stereoWidth.toString());
     width->setValueNotifyingHost (width->convertTo0to1 (1.0f));
+
+    if (dark)
+        processor.apvts.getParameter (ParameterIDs::darkMode.toString())->setValueNotifyingHost (1.0f);
 
     juce::MemoryBlock state;
     processor.getStateInformation (state);
@@ -82,8 +85,8 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     const auto command = juce::String (argc > 1 ? argv[1] : "");
 
-    if (command == "settings" && argc == 3)
-        return writeSettings (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+    if (command == "settings" && (argc == 3 || (argc == 4 && juce::String (argv[3]) == "dark")))
+        return writeSettings (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]), argc == 4);
 
     if (command == "show" && argc == 3)
         return showSettings (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
@@ -91,6 +94,6 @@ int main (int argc, char* argv[])
     if (command == "check" && argc == 4)
         return checkRecording (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]), juce::String (argv[3]).getDoubleValue()) ? 0 : 1;
 
-    std::cerr << "usage: QuenvaleStandaloneCheck settings FILE | show FILE | check RECORDING SECONDS" << std::endl;
+    std::cerr << "usage: QuenvaleStandaloneCheck settings FILE [dark] | show FILE | check RECORDING SECONDS" << std::endl;
     return 2;
 }
