@@ -181,6 +181,7 @@ case "$case" in
                 waitFor 10 eval '[ "$(editorPixel 300 10)" = "$expectedColour" ]' || fail "SIG$signal: the click on the theme toggle did not take"
                 [ "$(settingsStamp)" = "$stamp" ] && break
                 [ "$attempt" -lt 5 ] || fail "SIG$signal: the periodic save came first five times"
+                echo "note: SIG$signal: the periodic save came first; toggling again"
             done
             position=$(windowPosition)
             beforeSignal=$(since "$changedAt")

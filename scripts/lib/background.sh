@@ -17,6 +17,9 @@ stopBackground() {
         wait "${pids[i]}" 2>/dev/null || true
     done
     clearStaleJackServers
+    if [ -n "$ourJackServer" ]; then
+        removeJackServerFiles "$ourJackServer"
+    fi
     for log in "$work"/*.app.log; do
         if [ -s "$log" ]; then
             echo "Output of $(basename "$log" .app.log):"
@@ -92,7 +95,7 @@ clearStaleJackServers() {
         name=${name%:}
         dd if=/dev/zero of="$registry" bs=1 seek="$offset" count="$slotSize" conv=notrunc status=none
         if [ -n "$name" ]; then
-            rm -f /dev/shm/jack_sem."${uid}_${name}"_* /dev/shm/jack_"${name}_${uid}"_*
+            removeJackServerFiles "$name"
         fi
     done
     local entry
@@ -110,10 +113,21 @@ clearStaleJackServers() {
     done
 }
 
+# The files in /dev/shm of the JACK server of that name, which must not be running: its semaphores
+# for each client and its shared memory. A server stopped while a client is still connected leaves
+# that client's semaphore behind.
+removeJackServerFiles() {
+    local uid
+    uid=$(id -u)
+    rm -f /dev/shm/jack_sem."${uid}_$1"_* /dev/shm/jack_"$1_${uid}"_*
+}
+
 # A JACK server of our own on the dummy backend, so one already running here is neither used nor
 # disturbed. Called again after the server was stopped, it starts one of the same name.
+ourJackServer=""
 startJack() {
     export JACK_DEFAULT_SERVER="quenvale-test-$$"
+    ourJackServer=$JACK_DEFAULT_SERVER
     export JACK_NO_AUDIO_RESERVATION=1
     clearStaleJackServers
     jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >> "$work/jackd.log" 2>&1 &
