@@ -88,13 +88,15 @@ recordAndCheck() {
 
 # User and system time the app has used so far, in clock ticks.
 cpuTicks() { awk '{ print $14 + $15 }' "/proc/$appPid/stat"; }
-# Per cent of one core the app uses over the given seconds.
-cpuPercent() {
+# Sets cpuPercent to the share of one core the app uses over the given seconds. (Not in a
+# subshell, which would outlive the script if it were stopped meanwhile.)
+cpuPercent=""
+measureCpu() {
     local before
     before=$(cpuTicks)
     sleep "$1"
-    awk -v used=$(($(cpuTicks) - before)) -v seconds="$1" -v tick="$(getconf CLK_TCK)" \
-        'BEGIN { printf "%.1f", 100 * used / tick / seconds }'
+    cpuPercent=$(awk -v used=$(($(cpuTicks) - before)) -v seconds="$1" -v tick="$(getconf CLK_TCK)" \
+        'BEGIN { printf "%.1f", 100 * used / tick / seconds }')
 }
 
 stoppedLines() { grep -c "^Quenvale: audio device stopped" "$appLog" || true; }
@@ -110,7 +112,8 @@ case "$case" in
         startApp
         waitFor 30 connected || fail "the app did not connect to JACK"
         waitFor 10 stripsAre "$mutedStrip" || fail "strips before the fault: $(strips), expected only the wrapper's ($mutedStrip)"
-        echo "ok:   playing, CPU $(cpuPercent 4) % of a core"
+        measureCpu 4
+        echo "ok:   playing, CPU $cpuPercent % of a core"
 
         # The framework asserts on the server's shutdown report; this test kills the server on purpose.
         appLogFilter=withoutJackServerShutdown
@@ -120,7 +123,8 @@ case "$case" in
         echo "ok:   device strip shown $(since "$killedAt") s after the server died"
 
         # Retries go by with the server away, quietly and without busy waiting.
-        echo "ok:   CPU while retrying: $(cpuPercent 6) % of a core"
+        measureCpu 6
+        echo "ok:   CPU while retrying: $cpuPercent % of a core"
         [ "$(stoppedLines)" -eq 1 ] || fail "expected one stderr line about the stopped device, got $(stoppedLines)"
         stripsAre "$deviceStrip" || fail "the device strip went while the server was away (strips: $(strips))"
 
@@ -144,7 +148,8 @@ case "$case" in
         startApp
         waitFor 20 stripsAre "$deviceStrip" || fail "the window does not say that there is no device (strips: $(strips))"
         echo "ok:   device strip shown $(since "$startedAt") s after the app started"
-        echo "ok:   CPU while retrying: $(cpuPercent 6) % of a core"
+        measureCpu 6
+        echo "ok:   CPU while retrying: $cpuPercent % of a core"
         [ "$(stoppedLines)" -eq 1 ] || fail "expected one stderr line about the stopped device, got $(stoppedLines)"
 
         startJack
