@@ -112,6 +112,7 @@ case "$case" in
         startApp
         waitFor 30 connected || fail "the app did not connect to JACK"
         waitFor 10 stripsAre "$mutedStrip" || fail "strips before the fault: $(strips), expected only the wrapper's ($mutedStrip)"
+        heightBefore=$(windowHeight)
         measureCpu 4
         echo "ok:   playing, CPU $cpuPercent % of a core"
 
@@ -121,6 +122,9 @@ case "$case" in
         killedAt=$(now)
         waitFor 20 stripsAre "$deviceStrip" || fail "the window does not say that the device stopped (strips: $(strips))"
         echo "ok:   device strip shown $(since "$killedAt") s after the server died"
+        # It takes room of its own: the window grows by it, and the editor below is whole.
+        [ "$(windowHeight)" -eq $((heightBefore + 30)) ] && editorMostly "$lightBackground" \
+            || fail "the device strip covers the editor (window height $(windowHeight), was $heightBefore)"
 
         # Retries go by with the server away, quietly and without busy waiting.
         measureCpu 6
@@ -224,6 +228,11 @@ case "$case" in
         cmp -s "$work/half" "$HOME/.config/$damaged" || fail "the kept copy differs from the damaged file"
         echo "ok:   damaged file kept byte for byte as $damaged, notice shown"
         editorMostly "$lightBackground" || fail "the app did not start on its default (light) theme"
+        # The notice's "OK" button, at the right of the notice, which sits above the wrapper's strip.
+        xdotool mousemove --window "$windowId" $(($(windowWidth) - 41)) $(($(windowHeight) - 501 - 30 - 24)) click 1
+        waitFor 10 stripsAre "$mutedStrip" || fail "the notice stayed after its OK button was clicked (strips: $(strips))"
+        editorMostly "$lightBackground" || fail "the editor is not whole once the notice went"
+        echo "ok:   notice gone at a click on its OK button"
         signalApp TERM
         "$helper" show "$settingsFile" > "$work/shown.txt" || fail "the new settings file cannot be read"
         grep -q "^darkMode Off$" "$work/shown.txt" && ! grep -q "^stereoWidth 1.00$" "$work/shown.txt" \
