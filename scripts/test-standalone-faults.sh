@@ -71,6 +71,7 @@ strips() {
         END { print "" }'
 }
 stripsAre() { [ "$(strips)" = "$1" ]; }
+# The strips as they should be: the wrapper's alone, the device strip above it, the notice above it.
 mutedStrip="30"
 deviceStrip="30 30"
 noticeStrip="48 30"
@@ -104,6 +105,34 @@ stoppedLines() { grep -c "^Quenvale: audio device stopped" "$appLog" || true; }
 # Identity and time of the settings file as last written (it is written anew, then renamed).
 settingsStamp() { stat -c '%i %y' "$settingsFile"; }
 
+# The device strip appears; $1 is when the device went, $2 what happened then.
+expectDeviceStrip() {
+    waitFor 20 stripsAre "$deviceStrip" || fail "the window does not say that the device stopped (strips: $(strips))"
+    echo "ok:   device strip shown $(since "$1") s after $2"
+}
+
+# Retries go by with the server away, quietly and without busy waiting.
+expectQuietRetries() {
+    measureCpu 6
+    echo "ok:   CPU while retrying: $cpuPercent % of a core"
+    [ "$(stoppedLines)" -eq 1 ] || fail "expected one stderr line about the stopped device, got $(stoppedLines)"
+    stripsAre "$deviceStrip" || fail "the device strip went while the server was away (strips: $(strips))"
+}
+
+# The server has just started: the app plays again by itself, with no strip of its own.
+expectPlayingAgain() {
+    local serverAt
+    serverAt=$(now)
+    waitFor 30 connected || fail "the app did not connect within 30 s of the server's start"
+    echo "ok:   playing $(since "$serverAt") s after the server started"
+    waitFor 10 stripsAre "$mutedStrip" || fail "the device strip stayed once the device played (strips: $(strips))"
+    echo "ok:   device strip gone $(since "$serverAt") s after the server started"
+    recordAndCheck
+    [ "$(stoppedLines)" -eq 1 ] || fail "expected one stderr line about the stopped device, got $(stoppedLines)"
+    # The app quits first; on exit the server, started after it, would be stopped before it.
+    signalApp TERM
+}
+
 case "$case" in
     device-lost)
         startJack
@@ -119,29 +148,14 @@ case "$case" in
         # The framework asserts on the server's shutdown report; this test kills the server on purpose.
         appLogFilter=withoutJackServerShutdown
         killJack
-        killedAt=$(now)
-        waitFor 20 stripsAre "$deviceStrip" || fail "the window does not say that the device stopped (strips: $(strips))"
-        echo "ok:   device strip shown $(since "$killedAt") s after the server died"
+        expectDeviceStrip "$(now)" "the server died"
         # It takes room of its own: the window grows by it, and the editor below is whole.
         [ "$(windowHeight)" -eq $((heightBefore + 30)) ] && editorMostly "$lightBackground" \
             || fail "the device strip covers the editor (window height $(windowHeight), was $heightBefore)"
-
-        # Retries go by with the server away, quietly and without busy waiting.
-        measureCpu 6
-        echo "ok:   CPU while retrying: $cpuPercent % of a core"
-        [ "$(stoppedLines)" -eq 1 ] || fail "expected one stderr line about the stopped device, got $(stoppedLines)"
-        stripsAre "$deviceStrip" || fail "the device strip went while the server was away (strips: $(strips))"
+        expectQuietRetries
 
         startJack
-        restartedAt=$(now)
-        waitFor 30 connected || fail "the app did not reconnect within 30 s of the server's return"
-        echo "ok:   playing again $(since "$restartedAt") s after the server came back"
-        waitFor 10 stripsAre "$mutedStrip" || fail "the device strip stayed after the device came back (strips: $(strips))"
-        echo "ok:   device strip gone $(since "$restartedAt") s after the server came back"
-        recordAndCheck
-        [ "$(stoppedLines)" -eq 1 ] || fail "expected one stderr line about the stopped device, got $(stoppedLines)"
-        # Before the server started after it goes.
-        signalApp TERM
+        expectPlayingAgain
         ;;
 
     no-server)
@@ -150,22 +164,11 @@ case "$case" in
         "$helper" settings "$settingsFile"
         startedAt=$(now)
         startApp
-        waitFor 20 stripsAre "$deviceStrip" || fail "the window does not say that there is no device (strips: $(strips))"
-        echo "ok:   device strip shown $(since "$startedAt") s after the app started"
-        measureCpu 6
-        echo "ok:   CPU while retrying: $cpuPercent % of a core"
-        [ "$(stoppedLines)" -eq 1 ] || fail "expected one stderr line about the stopped device, got $(stoppedLines)"
+        expectDeviceStrip "$startedAt" "the app started"
+        expectQuietRetries
 
         startJack
-        serverAt=$(now)
-        waitFor 30 connected || fail "the app did not connect within 30 s of the server's start"
-        echo "ok:   playing $(since "$serverAt") s after the server started"
-        waitFor 10 stripsAre "$mutedStrip" || fail "the device strip stayed once the device played (strips: $(strips))"
-        echo "ok:   device strip gone $(since "$serverAt") s after the server started"
-        recordAndCheck
-        [ "$(stoppedLines)" -eq 1 ] || fail "expected one stderr line about the stopped device, got $(stoppedLines)"
-        # Before the server started after it goes.
-        signalApp TERM
+        expectPlayingAgain
         ;;
 
     signals)
@@ -176,7 +179,7 @@ case "$case" in
             rm -rf "$HOME"
             "$helper" settings "$settingsFile"
             startApp
-            sleep 1.5 # past the first periodic save, which always writes
+            sleep 1.5 # past the periodic save's first check, which saves whatever the start changed
             darkMode=Off
             # The theme is toggled until a toggle is seen on screen before the periodic save writes
             # it, so that only the save at the quit can keep it.
