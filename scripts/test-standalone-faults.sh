@@ -200,7 +200,7 @@ case "$case" in
             signalApp "$signal"
             echo "ok:   SIG$signal: theme changed $beforeSignal s before the signal, quit $quitSeconds s after it, exit status 0"
 
-            "$helper" show "$settingsFile" > "$work/shown.txt" || fail "SIG$signal: the settings file cannot be read"
+            "$helper" show "$settingsFile" > "$work/shown.txt" || fail "SIG$signal: the settings file cannot be read or holds no state"
             grep -q "^darkMode $darkMode$" "$work/shown.txt" \
                 || fail "SIG$signal: the change before the signal was lost ($(grep darkMode "$work/shown.txt"), expected $darkMode)"
             [ "$(awk '/^window[XY] / { printf "%s%s", separator, $2; separator = "," }' "$work/shown.txt")" = "$position" ] \
@@ -237,7 +237,7 @@ case "$case" in
         editorMostly "$lightBackground" || fail "the editor is not whole once the notice went"
         echo "ok:   notice gone at a click on its OK button"
         signalApp TERM
-        "$helper" show "$settingsFile" > "$work/shown.txt" || fail "the new settings file cannot be read"
+        "$helper" show "$settingsFile" > "$work/shown.txt" || fail "the new settings file cannot be read or holds no state"
         grep -q "^darkMode Off$" "$work/shown.txt" && ! grep -q "^stereoWidth 1.00$" "$work/shown.txt" \
             || fail "the new settings file does not hold the defaults: $(tr '\n' ' ' < "$work/shown.txt")"
         echo "ok:   started on defaults, and saved them"

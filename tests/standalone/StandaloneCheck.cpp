@@ -1,11 +1,11 @@
-// Helper for the standalone-on-JACK test (run by test-standalone.sh):
+// Helper for the scripts that test the standalone app or check a recording:
 //   settings FILE [dark]    writes the app's settings file: JACK's "system" device and a state with
 //                           a stereo width of 1 (and the dark theme)
 //   check RECORDING SECONDS checks what jack_capture recorded: about that long, both channels
 //                           sounding and different, every spectral peak inside the default range
 //   show FILE               prints what the app's settings file holds, one "name value" a line: the
 //                           window position and every parameter of the saved state; fails if the
-//                           file cannot be read
+//                           file cannot be read or holds no state
 // Prints one line per finding; exits non-zero when a check fails.
 #include "plugin/ParameterIDs.h"
 #include "plugin/PluginProcessor.h"
@@ -65,12 +65,15 @@ int showSettings (const juce::File& file)
         std::cout << key << " " << settings.getValue (key, "none") << std::endl;
 
     juce::MemoryBlock state;
-    QuenvaleAudioProcessor processor;
 
-    if (state.fromBase64Encoding (settings.getValue ("filterState")) && state.getSize() > 0)
-        processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    else
+    if (! state.fromBase64Encoding (settings.getValue ("filterState")) || state.getSize() == 0)
+    {
         std::cout << "no saved state" << std::endl;
+        return 1;
+    }
+
+    QuenvaleAudioProcessor processor;
+    processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 
     for (auto* parameter : processor.getParameters())
         if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
