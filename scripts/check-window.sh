@@ -12,11 +12,10 @@ source scripts/lib/app-log.sh
 
 app=${QUENVALE_APP:-build/test/Quenvale_artefacts/Debug/Standalone/Quenvale}
 keepShotsIn=${1:-}
-lightBackground="#F9F5F1"
-darkBackground="#474D5B"
 appPid=""
 
 source scripts/lib/background.sh
+source scripts/lib/window.sh
 
 fail()
 {
@@ -47,18 +46,6 @@ SETTINGS
 
 startXvfb
 
-windowId=""
-findWindow() { windowId=$(xdotool search --name '^Quenvale$' 2>/dev/null | head -n 1) && [ -n "$windowId" ]; }
-
-# Share (0 to 1) of the window's pixels that have exactly the given colour, in a new screenshot.
-shotFile="$work/shot.png"
-colourShare()
-{
-    import -window "$windowId" "$shotFile" 2>/dev/null || return 1
-    convert "$shotFile" -fill black +opaque "$1" -fill white -opaque "$1" -format "%[fx:mean]" info:
-}
-mostlyColour() { [ "$(colourShare "$1" | awk '{ print ($1 > 0.5) }')" = 1 ]; }
-
 startApp()
 {
     "$app" >"$work/app.log" 2>&1 &
@@ -72,20 +59,10 @@ startApp()
     fi
 }
 
-# The editor fills the bottom 600 x 500 of the window, inside a 1-pixel border.
-clickInEditor()
-{
-    local height
-    height=$(xdotool getwindowgeometry "$windowId" | awk '/Geometry/ { split ($2, size, "x"); print size[2] }')
-    xdotool mousemove --window "$windowId" $((1 + $1)) $((height - 501 + $2)) click 1
-}
-
 quitApp()
 {
-    local width
-    width=$(xdotool getwindowgeometry "$windowId" | awk '/Geometry/ { split ($2, size, "x"); print size[1] }')
     # The close button of the window's own title bar.
-    xdotool mousemove --window "$windowId" $((width - 18)) 14 click 1
+    xdotool mousemove --window "$windowId" $(($(windowWidth) - 18)) 14 click 1
     waitFor 20 eval "! kill -0 $appPid" || fail "the app did not quit within 20 s"
     local status=0
     wait "$appPid" || status=$?
@@ -109,7 +86,7 @@ waitFor 20 mostlyColour "$lightBackground" || fail "the light background $lightB
 echo "check-window: light window, $(colourShare "$lightBackground") of it background"
 cp "$shotFile" "$work/window-light.png"
 
-clickInEditor 576 20
+clickThemeToggle
 waitFor 10 mostlyColour "$darkBackground" || fail "a click on the theme toggle did not turn the window dark"
 quitApp
 
@@ -119,7 +96,7 @@ echo "check-window: dark again after a restart, $(colourShare "$darkBackground")
 cp "$shotFile" "$work/window-dark.png"
 
 # The app saves its state within a second of a change, so being killed loses nothing.
-clickInEditor 576 20
+clickThemeToggle
 waitFor 10 mostlyColour "$lightBackground" || fail "a second click on the theme toggle did not turn the window light"
 sleep 2
 terminateApp

@@ -9,3 +9,10 @@ withoutMissingMidiDevice() {
         grep -v -x "JUCE Assertion failure in juce_Midi_linux.cpp:539" || true
     fi
 }
+
+# JUCE's JACK device asserts that the server's report of shutting the client down carries no error
+# code (juce_JackAudio.cpp:562 in JUCE 8), which it always does when the server goes away under
+# the app. Excused only where a test kills the server under the app, only that line.
+withoutJackServerShutdown() {
+    grep -v -x "JUCE Assertion failure in juce_JackAudio.cpp:562" || true
+}

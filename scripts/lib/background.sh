@@ -5,20 +5,25 @@ source "$(dirname "${BASH_SOURCE[0]}")/app-log.sh"
 
 work=$(mktemp -d)
 pids=()
+# What the apps said passes through this on its way out; a test can set a filter from app-log.sh.
+appLogFilter=cat
 
 # Stops each program before the one started before it: an app must be gone before its JACK server
 # goes, or it sees the server vanish under it. Then prints what the apps said (CTest fails a test
-# on JUCE's assertion and leak reports in it).
+# on JUCE's assertion and leak reports in it), through appLogFilter.
 stopBackground() {
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         kill "${pids[i]}" 2>/dev/null || true
         wait "${pids[i]}" 2>/dev/null || true
     done
     clearStaleJackServers
+    if [ -n "$ourJackServer" ]; then
+        removeJackServerFiles "$ourJackServer"
+    fi
     for log in "$work"/*.app.log; do
         if [ -s "$log" ]; then
             echo "Output of $(basename "$log" .app.log):"
-            withoutMissingMidiDevice < "$log"
+            withoutMissingMidiDevice < "$log" | "$appLogFilter"
         fi
     done
     rm -rf "$work"
@@ -90,7 +95,7 @@ clearStaleJackServers() {
         name=${name%:}
         dd if=/dev/zero of="$registry" bs=1 seek="$offset" count="$slotSize" conv=notrunc status=none
         if [ -n "$name" ]; then
-            rm -f /dev/shm/jack_sem."${uid}_${name}"_* /dev/shm/jack_"${name}_${uid}"_*
+            removeJackServerFiles "$name"
         fi
     done
     local entry
@@ -108,10 +113,21 @@ clearStaleJackServers() {
     done
 }
 
+# The files in /dev/shm of the JACK server of that name, which must not be running: its semaphores
+# for each client and its shared memory. A server stopped while a client is still connected leaves
+# that client's semaphore behind.
+removeJackServerFiles() {
+    local uid
+    uid=$(id -u)
+    rm -f /dev/shm/jack_sem."${uid}_$1"_* /dev/shm/jack_"$1_${uid}"_*
+}
+
 # A JACK server of our own on the dummy backend, so one already running here is neither used nor
 # disturbed. Called again after the server was stopped, it starts one of the same name.
+ourJackServer=""
 startJack() {
     export JACK_DEFAULT_SERVER="quenvale-test-$$"
+    ourJackServer=$JACK_DEFAULT_SERVER
     export JACK_NO_AUDIO_RESERVATION=1
     clearStaleJackServers
     jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >> "$work/jackd.log" 2>&1 &

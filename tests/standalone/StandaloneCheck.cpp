@@ -1,8 +1,12 @@
-// Helper for the standalone-on-JACK test (run by test-standalone.sh):
-//   settings FILE [VOICES]  writes the app's settings file: JACK's "system" device and a state with
-//                           a stereo width of 1 (and that many voices)
+// Helper for the scripts that test the standalone app or check a recording:
+//   settings FILE [dark] [VOICES]
+//                           writes the app's settings file: JACK's "system" device and a state with
+//                           a stereo width of 1 (and the dark theme, and that many voices)
 //   check RECORDING SECONDS checks what jack_capture recorded: about that long, both channels
 //                           sounding and different, every spectral peak inside the default range
+//   show FILE               prints what the app's settings file holds, one "name value" a line: the
+//                           window position and every parameter of the saved state; fails if the
+//                           file cannot be read or holds no state
 // Prints one line per finding; exits non-zero when a check fails.
 #include "plugin/ParameterIDs.h"
 #include "plugin/PluginProcessor.h"
@@ -18,13 +22,16 @@ void setParameter (QuenvaleAudioProcessor& processor, const juce::Identifier& id
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-int writeSettings (const juce::File& file, int numVoices)
+int writeSettings (const juce::File& file, bool dark, int numVoices)
 {
     QuenvaleAudioProcessor processor;
     setParameter (processor, ParameterIDs::stereoWidth, 1.0f);
 
     if (numVoices > 0)
         setParameter (processor, ParameterIDs::numVoices, static_cast<float> (numVoices));
+
+    if (dark)
+        processor.apvts.getParameter (ParameterIDs::darkMode.toString())->setValueNotifyingHost (1.0f);
 
     juce::MemoryBlock state;
     processor.getStateInformation (state);
@@ -51,6 +58,38 @@ int writeSettings (const juce::File& file, int numVoices)
     return 0;
 }
 
+int showSettings (const juce::File& file)
+{
+    juce::PropertiesFile::Options options;
+    options.doNotSave = true;
+    juce::PropertiesFile settings (file, options);
+
+    if (! file.existsAsFile() || ! settings.isValidFile())
+    {
+        std::cout << "cannot read " << file.getFullPathName() << std::endl;
+        return 1;
+    }
+
+    for (const auto* key : { "windowX", "windowY" })
+        std::cout << key << " " << settings.getValue (key, "none") << std::endl;
+
+    juce::MemoryBlock state;
+
+    if (! state.fromBase64Encoding (settings.getValue ("filterState")) || state.getSize() == 0)
+    {
+        std::cout << "no saved state" << std::endl;
+        return 1;
+    }
+
+    QuenvaleAudioProcessor processor;
+    processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    for (auto* parameter : processor.getParameters())
+        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            std::cout << withID->getParameterID() << " " << withID->getCurrentValueAsText() << std::endl;
+
+    return 0;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -58,13 +97,27 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     const auto command = juce::String (argc > 1 ? argv[1] : "");
 
-    if (command == "settings" && (argc == 3 || argc == 4))
-        return writeSettings (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]),
-                              argc == 4 ? juce::String (argv[3]).getIntValue() : 0);
+    if (command == "settings" && argc >= 3 && argc <= 5)
+    {
+        auto dark = false;
+        auto numVoices = 0;
+
+        for (int i = 3; i < argc; ++i)
+        {
+            const auto option = juce::String (argv[i]);
+            dark = dark || option == "dark";
+            numVoices = option.containsOnly ("0123456789") ? option.getIntValue() : numVoices;
+        }
+
+        return writeSettings (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]), dark, numVoices);
+    }
+
+    if (command == "show" && argc == 3)
+        return showSettings (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
 
     if (command == "check" && argc == 4)
         return checkRecording (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]), juce::String (argv[3]).getDoubleValue()) ? 0 : 1;
 
-    std::cerr << "usage: QuenvaleStandaloneCheck settings FILE [VOICES] | check RECORDING SECONDS" << std::endl;
+    std::cerr << "usage: QuenvaleStandaloneCheck settings FILE [dark] [VOICES] | show FILE | check RECORDING SECONDS" << std::endl;
     return 2;
 }
