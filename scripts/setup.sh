@@ -19,3 +19,6 @@ if ! command -v npm >/dev/null 2>&1; then
 fi
 
 installMissingPackages "${packages[@]}"
+
+# Ardour for the headless host check (its ardour7-lua); what it recommends serves only its window.
+installMissingPackages --no-install-recommends ardour

@@ -1,7 +1,14 @@
 # Sourced by the set-up scripts: installs Debian packages with apt-get (through sudo when not root),
 # skipping those already installed, so a second run costs nothing.
+# Usage: installMissingPackages [APT_OPTION...] PACKAGE...  (options such as --no-install-recommends)
 
 installMissingPackages() {
+    local options=()
+    while [ $# -gt 0 ] && [[ "$1" == --* ]]; do
+        options+=("$1")
+        shift
+    done
+
     local missing=()
     local package
     for package in "$@"; do
@@ -21,5 +28,5 @@ installMissingPackages() {
 
     echo "Installing: ${missing[*]}"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${options[@]}" "${missing[@]}"
 }

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Ardour 7 headless (Debian's ardour7-lua, on its "None (Dummy)" backend): the VST3 and then the
+# LV2 as the instrument of a MIDI track, 15 s exported and checked like a recording, then the
+# session loaded again and its parameters checked (tests/hosts/ardour-session.lua).
+# Usage: test-ardour.sh LV2_FOLDER VST3_BUNDLE LV2_URI CHECK_HELPER STATE_READER
+set -euo pipefail
+
+lv2Folder=$(realpath "$1")
+vst3Bundle=$(realpath "$2")
+lv2Uri=$3
+helper=$(realpath "$4")
+stateReader=$(realpath "$5")
+hosts=$(realpath "$(dirname "$0")/../tests/hosts")
+seconds=15
+
+source "$(dirname "$0")/lib/background.sh"
+
+# Ardour's settings, plug-in cache and export presets go into a home of the test's own.
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
+mkdir -p "$XDG_CONFIG_HOME/ardour7/export"
+cp "$hosts"/ardour-export/* "$XDG_CONFIG_HOME/ardour7/export/"
+
+# A display with no server: with DISPLAY unset, JUCE falls back to ":0.0", and a server that goes
+# away there takes the host down with it.
+export DISPLAY=":65535"
+
+# The built plug-ins, and the system's bundles that describe LV2 itself.
+export LV2_PATH="$lv2Folder:/usr/lib/lv2"
+export VST3_PATH
+VST3_PATH=$(dirname "$vst3Bundle")
+
+# Without its window, Ardour takes VST3 plug-ins only from its scan cache; its scanner fills that.
+LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 60 /usr/lib/ardour7/ardour-vst3-scanner -q "$vst3Bundle"
+
+runArdour() {
+    timeout 120 ardour7-lua "$hosts/ardour-session.lua" "$@"
+}
+
+for format in VST3 LV2; do
+    echo "== $format"
+    plugin=Quenvale
+    [ "$format" = LV2 ] && plugin=$lv2Uri
+    session="$work/$format"
+
+    if ! runArdour create "$session" Quenvale "$format" "$plugin" "$work/$format.wav"; then
+        failures=$((failures + 1))
+        continue
+    fi
+    "$helper" check "$work/$format.wav" "$seconds" || failures=$((failures + 1))
+    runArdour reload "$session" Quenvale "$format" "$stateReader" || failures=$((failures + 1))
+done
+
+[ "$failures" -eq 0 ]
