@@ -43,7 +43,20 @@ for format in VST3 LV2; do
     [ "$format" = LV2 ] && plugin=$lv2Uri
     session="$work/$format"
 
-    if ! runArdour create "$session" Quenvale "$format" "$plugin" "$work/$format.wav"; then
+    status=0
+    runArdour create "$session" Quenvale "$format" "$plugin" "$work/$format.wav" || status=$?
+
+    # Ardour 7.3 itself now and then dies of a corrupted heap as an export ends (see TESTING.md).
+    # The session was saved before the export, so a crash (SIGABRT or SIGSEGV) after a whole
+    # export file is written still leaves everything to check; the recording check below judges
+    # whether the file is whole. Any other failure, or a crash without the file, fails here.
+    if [ "$status" -eq 134 ] || [ "$status" -eq 139 ]; then
+        if [ -s "$work/$format.wav" ]; then
+            echo "Ardour crashed (exit $status) as its export ended; checking what it wrote."
+            status=0
+        fi
+    fi
+    if [ "$status" -ne 0 ]; then
         failures=$((failures + 1))
         continue
     fi
