@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the robustness checks again and writes their figures into README.md's "Results" section:
 # forbidden calls on the audio thread, ThreadSanitizer and RealtimeSanitizer status, fuzzing of
-# state restore, the cost of silent voices over time and the realtime factor of 50 voices.
+# state restore, the cost of silent voices over time and the realtime factor of 50 voices; the
+# engine's per-sample and block paths against the sine-bound limit, quenvale-render's speed, and
+# the standalone app's CPU and memory with its window open (scripts/measure-standalone.sh).
 # Runs scripts/test.sh first if its build trees are missing. Usage: scripts/report.sh [fuzz seconds]
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -29,6 +31,30 @@ silent = next(b for name, b in runs.items() if name.startswith("silentVoicesStay
 print ("%.1f %.3f %.3f %.2f" % (fifty["realtime_factor"], silent["ns_per_block_first_second"] / 1e6,
                                 silent["ns_per_block_after_silence"] / 1e6, silent["later_to_first_ratio"]))')
 
+engineRows=$(build/test/bench/QuenvaleEngineBench --benchmark_format=json 2>/dev/null | python3 -c '
+import json, sys
+runs = {b["name"]: b for b in json.load(sys.stdin)["benchmarks"]}
+for voices in ("3", "50"):
+    block, perSample = runs["blockPath/" + voices], runs["perSamplePath/" + voices]
+    print ("| Engine, %s voices at 48 kHz: per-sample path / block path / sine-bound limit (150 vector sines) | %.0f / %.0f / %.0f ns per sample; %.2f / %.2f / %.2f %% of a core; block = %.3f x per-sample, %.2f x limit |"
+           % (voices, perSample["ns_per_sample"], block["ns_per_sample"], runs["sineLimit/50"]["ns_per_sample"],
+              perSample["core_percent"], block["core_percent"], runs["sineLimit/50"]["core_percent"],
+              block["block_per_perSample"], block["block_per_limit"]))')
+
+# CPU time of a 60 s render of 50 voices.
+renderFactor=$(python3 - <<'PY'
+import os, resource, subprocess, tempfile
+with tempfile.TemporaryDirectory() as folder:
+    subprocess.run (["build/test/tools/quenvale-render", "--output", os.path.join (folder, "r.wav"), "--length", "60",
+                     "--numVoices", "50", "--seed", "1"], check=True, capture_output=True)
+usage = resource.getrusage (resource.RUSAGE_CHILDREN)
+print ("%.0f" % (60 / (usage.ru_utime + usage.ru_stime)))
+PY
+)
+
+standalone=$(scripts/measure-standalone.sh "$(find build/test -path '*Standalone/Quenvale' -type f | head -n 1)" \
+    build/test/tests/standalone/QuenvaleStandaloneCheck 30 2>/dev/null | grep '^voices' | sed 's/^voices \([^:]*\): \(.*\)$/| Standalone app, window open, 30 s on dummy JACK, \1 voices | \2 |/')
+
 results=$(cat <<TABLE
 <!-- results:start -->
 Made by \`scripts/report.sh\` on $(date -u +%Y-%m-%d) ($(nproc) cores, the test build: optimised, JUCE assertions on).
@@ -41,6 +67,9 @@ Made by \`scripts/report.sh\` on $(date -u +%Y-%m-%d) ($(nproc) cores, the test 
 | Fuzzing state restore for $fuzzSeconds s (ASan + UBSan) | ${fuzzRuns:-?} inputs, $fuzzStatus |
 | Time per 512-sample block, 49 of 50 voices silent: first second / two minutes later | ${firstMs:-?} ms / ${laterMs:-?} ms (ratio ${ratio:-?}) |
 | Realtime factor, 50 voices at 48 kHz, blocks of 512 | ${realtimeFactor:-?} |
+$engineRows
+| \`quenvale-render\`, 60 s of 50 voices, CPU time | ${renderFactor:-?} x real time |
+$standalone
 <!-- results:end -->
 TABLE
 )
