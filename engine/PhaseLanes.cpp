@@ -1,19 +1,15 @@
 #include "PhaseLanes.h"
 
 #include "Phasor.h"
-#include "TargetClones.h"
-
-void PhaseLanes::resize (int count)
-{
-    const auto padded = static_cast<size_t> ((count + width - 1) / width * width);
-    phases.assign (padded, 0.0);
-    increments.assign (padded, 0.0);
-}
+#include "WideVectors.h"
 
 namespace
 {
-QUENVALE_TARGET_CLONES
-void stepLanes (double* __restrict phases, const double* __restrict increments, float* __restrict rounded, int count) noexcept
+using StepFunction = void (*) (double*, const double*, float*, int) noexcept;
+
+// Inlined into each version below, and compiled there for its instruction set.
+[[gnu::always_inline]] inline void stepLanes (double* __restrict phases, const double* __restrict increments,
+                                              float* __restrict rounded, int count) noexcept
 {
     for (int lane = 0; lane < count; ++lane)
     {
@@ -21,9 +17,43 @@ void stepLanes (double* __restrict phases, const double* __restrict increments, 
         rounded[lane] = static_cast<float> (phases[lane]);
     }
 }
+
+void stepLanesBaseline (double* phases, const double* increments, float* rounded, int count) noexcept
+{
+    stepLanes (phases, increments, rounded, count);
+}
+
+#if QUENVALE_HAS_WIDE_VECTORS
+QUENVALE_AVX2 void stepLanesAvx2 (double* phases, const double* increments, float* rounded, int count) noexcept
+{
+    stepLanes (phases, increments, rounded, count);
+}
+
+QUENVALE_AVX512 void stepLanesAvx512 (double* phases, const double* increments, float* rounded, int count) noexcept
+{
+    stepLanes (phases, increments, rounded, count);
+}
+#endif
+
+StepFunction pickStepFunction() noexcept
+{
+#if QUENVALE_HAS_WIDE_VECTORS
+    return pickForThisCpu<StepFunction> (stepLanesAvx512, stepLanesAvx2, stepLanesBaseline);
+#else
+    return stepLanesBaseline;
+#endif
+}
 } // namespace
+
+void PhaseLanes::resize (int count)
+{
+    const auto padded = static_cast<size_t> ((count + width - 1) / width * width);
+    phases.assign (padded, 0.0);
+    increments.assign (padded, 0.0);
+    stepFunction = pickStepFunction();
+}
 
 void PhaseLanes::step (float* rounded) noexcept
 {
-    stepLanes (phases.data(), increments.data(), rounded, paddedSize());
+    stepFunction (phases.data(), increments.data(), rounded, paddedSize());
 }

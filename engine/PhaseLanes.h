@@ -11,6 +11,7 @@ public:
     // scalar tail.
     static constexpr int width = 32;
 
+    // Also picks the step's version for this CPU.
     void resize (int count);
     int paddedSize() const noexcept { return static_cast<int> (phases.size()); }
 
@@ -19,4 +20,7 @@ public:
 
     // Padding lanes stay at phase 0 with no increment.
     std::vector<double> phases, increments;
+
+private:
+    void (*stepFunction) (double*, const double*, float*, int) noexcept = nullptr;
 };

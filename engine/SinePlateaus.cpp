@@ -2,7 +2,7 @@
 
 #include "PhaseLanes.h"
 #include "SineOsc.h"
-#include "TargetClones.h"
+#include "WideVectors.h"
 
 #include <cmath>
 #include <utility>
@@ -26,9 +26,9 @@ std::pair<float, float> runAround (double peakPhase, float level) noexcept
     return { start, end };
 }
 
-QUENVALE_TARGET_CLONES
-bool findExtremesInLanes (const float* __restrict phases, signed char* __restrict extremes, int count,
-                          const SinePlateaus& plateaus) noexcept
+// Inlined into each version below, and compiled there for its instruction set.
+[[gnu::always_inline]] inline bool findExtremesInLanes (const float* __restrict phases, signed char* __restrict extremes,
+                                                        int count, const SinePlateaus& plateaus) noexcept
 {
     auto any = 0;
 
@@ -43,11 +43,29 @@ bool findExtremesInLanes (const float* __restrict phases, signed char* __restric
 
     return any != 0;
 }
+
+bool findExtremesBaseline (const float* phases, signed char* extremes, int count, const SinePlateaus& plateaus) noexcept
+{
+    return findExtremesInLanes (phases, extremes, count, plateaus);
+}
+
+#if QUENVALE_HAS_WIDE_VECTORS
+QUENVALE_AVX2 bool findExtremesAvx2 (const float* phases, signed char* extremes, int count, const SinePlateaus& plateaus) noexcept
+{
+    return findExtremesInLanes (phases, extremes, count, plateaus);
+}
+
+QUENVALE_AVX512 bool findExtremesAvx512 (const float* phases, signed char* extremes, int count, const SinePlateaus& plateaus) noexcept
+{
+    return findExtremesInLanes (phases, extremes, count, plateaus);
+}
+#endif
 } // namespace
 
 bool SinePlateaus::findExtremes (const float* phases, signed char* extremes, int count) noexcept
 {
-    return findExtremesInLanes (phases, extremes, count, get());
+    const auto& plateaus = get();
+    return plateaus.findExtremesFunction (phases, extremes, count, plateaus);
 }
 
 const SinePlateaus& SinePlateaus::get() noexcept
@@ -56,7 +74,12 @@ const SinePlateaus& SinePlateaus::get() noexcept
         const auto quarterTurn = 1.5707963267948966 / SineOsc::twoPi;
         const auto [topStart, topEnd] = runAround (quarterTurn, 1.0f);
         const auto [bottomStart, bottomEnd] = runAround (3.0 * quarterTurn, -1.0f);
-        return SinePlateaus { topStart, topEnd, bottomStart, bottomEnd };
+#if QUENVALE_HAS_WIDE_VECTORS
+        const auto function = pickForThisCpu<FindExtremesFunction> (findExtremesAvx512, findExtremesAvx2, findExtremesBaseline);
+#else
+        const auto function = findExtremesBaseline;
+#endif
+        return SinePlateaus { topStart, topEnd, bottomStart, bottomEnd, function };
     }();
 
     return plateaus;

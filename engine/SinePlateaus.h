@@ -25,5 +25,8 @@ public:
 
     static const SinePlateaus& get() noexcept;
 
+    using FindExtremesFunction = bool (*) (const float*, signed char*, int, const SinePlateaus&) noexcept;
+
     float topStart = 0.0f, topEnd = 0.0f, bottomStart = 0.0f, bottomEnd = 0.0f;
+    FindExtremesFunction findExtremesFunction = nullptr; // the version for this CPU
 };
