@@ -1,26 +1,13 @@
 #pragma once
 
 // Where SineOsc::roundedSine is exactly +1 or -1: one run of float phases around each peak, found
-// once by stepping outwards from the peaks. Silent voices find their fader's extremes, which draw
-// random numbers, from the phase alone, without taking the sine.
+// once by stepping outwards from the peaks. The block path finds the faders' extremes, which draw
+// random numbers, from their phases alone, before any sine is taken.
 class SinePlateaus
 {
 public:
-    // +1 or -1 where the rounded sine of this phase is at that extreme, else 0.
-    static int extremeAt (float phase) noexcept
-    {
-        const auto& plateaus = get();
-
-        if (phase >= plateaus.topStart && phase <= plateaus.topEnd)
-            return 1;
-
-        if (phase >= plateaus.bottomStart && phase <= plateaus.bottomEnd)
-            return -1;
-
-        return 0;
-    }
-
-    // extremeAt for count phases (a multiple of PhaseLanes::width); true if any is at an extreme.
+    // For each phase, +1 or -1 where its rounded sine is at that extreme, else 0; true if any is.
+    // Fastest for whole groups of PhaseLanes::width phases.
     static bool findExtremes (const float* phases, signed char* extremes, int count) noexcept;
 
     static const SinePlateaus& get() noexcept;

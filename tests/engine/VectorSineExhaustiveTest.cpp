@@ -16,6 +16,7 @@ TEST (VectorSineExhaustive, EveryFloatPhaseGivesTheScalarSineAndItsPlateau)
     constexpr std::uint32_t oneBits = 0x3f800000; // 1.0f; every float from +0 up to it, in order
     constexpr int batchSize = 4096;
     std::array<float, batchSize> phases {}, sines {};
+    std::array<signed char, batchSize> extremes {};
     std::uint32_t mismatches = 0, plateauMismatches = 0, plateauPhases = 0;
 
     for (std::uint32_t first = 0; first <= oneBits; first += batchSize)
@@ -29,13 +30,14 @@ TEST (VectorSineExhaustive, EveryFloatPhaseGivesTheScalarSineAndItsPlateau)
         }
 
         VectorSine::process (phases.data(), sines.data(), count);
+        SinePlateaus::findExtremes (phases.data(), extremes.data(), count);
 
         for (size_t i = 0; i < static_cast<size_t> (count); ++i)
         {
             const auto expected = SineOsc::roundedSine (phases[i]);
             const auto extreme = expected >= 1.0f ? 1 : (expected <= -1.0f ? -1 : 0);
             mismatches += sines[i] != expected ? 1u : 0u;
-            plateauMismatches += SinePlateaus::extremeAt (phases[i]) != extreme ? 1u : 0u;
+            plateauMismatches += extremes[i] != extreme ? 1u : 0u;
             plateauPhases += extreme != 0 ? 1u : 0u;
         }
     }
