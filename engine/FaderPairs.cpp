@@ -185,7 +185,7 @@ void FaderPairs::renderChunk (float* left, float* right, int numSamples) noexcep
 
     stepPhases (numSamples);
 
-    // The last sample of every voice, kept in its state, in one go: most voices are silent.
+    // The sines of every voice's last sample, which its state keeps, in one go: most voices are silent.
     const auto numFaders = faderLanes.paddedSize();
     const auto numOscillators = oscillatorLanes.paddedSize();
     const auto lastRow = static_cast<size_t> (numSamples - 1);
@@ -288,10 +288,7 @@ void FaderPairs::renderVoice (size_t v, int numSamples) noexcept
             for (int i = 0; i < numSamples; ++i)
                 pair.fadeGain.getNextValue();
 
-        pair.crossfadeOffset = lastFaderSines[v] * halfGains[last];
-        pair.lastOutput = FaderPair::mix (pair.crossfadeOffset, halfGains[last], lastOscillatorSines[2 * v],
-                                          lastOscillatorSines[2 * v + 1], pair.pans[0], pair.pans[1],
-                                          pair.fadeGain.getCurrentValue());
+        keepLastSample (v, last);
         return;
     }
 
@@ -339,9 +336,16 @@ void FaderPairs::renderVoice (size_t v, int numSamples) noexcept
         sumRight[i] += sample.right;
     }
 
-    pair.crossfadeOffset = faderValues[last] * halfGains[last];
-    pair.lastOutput = FaderPair::mix (pair.crossfadeOffset, halfGains[last], oscillatorSines[0][last], oscillatorSines[1][last],
-                                      panValues[0][last], panValues[1][last], gains[last]);
+    keepLastSample (v, last);
+}
+
+void FaderPairs::keepLastSample (size_t v, size_t last) noexcept
+{
+    // By now the voice's pans and fade are where its last sample left them.
+    auto& pair = pairs[v];
+    pair.crossfadeOffset = lastFaderSines[v] * halfGains[last];
+    pair.lastOutput = FaderPair::mix (pair.crossfadeOffset, halfGains[last], lastOscillatorSines[2 * v],
+                                      lastOscillatorSines[2 * v + 1], pair.pans[0], pair.pans[1], pair.fadeGain.getCurrentValue());
 }
 
 void FaderPairs::setNumPairs (int count) noexcept

@@ -73,6 +73,7 @@ private:
     void stepPhases (int numSamples) noexcept;
     void drawAtFaderExtremes (int sample) noexcept;
     void renderVoice (size_t voiceIndex, int numSamples) noexcept;
+    void keepLastSample (size_t voiceIndex, size_t lastSample) noexcept;
 
     // Block path scratch, sized at the first preparation. Every fader and oscillator phase of the
     // chunk, sample by sample (rows of lanes: voice v's fader is lane v, its oscillators 2v, 2v+1);

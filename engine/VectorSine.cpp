@@ -1,6 +1,7 @@
 #include "VectorSine.h"
 
 #include "SineOsc.h"
+#include "WideVectors.h"
 
 #if QUENVALE_HAS_LIBMVEC
 void roundedSinesAvx2 (const float* phases, float* sines, int count, double angleScale) noexcept;
@@ -31,17 +32,12 @@ const char* VectorSine::getName() noexcept
 
 const VectorSine::Kernel& VectorSine::getKernel() noexcept
 {
-    static const Kernel kernel = [] {
 #if QUENVALE_HAS_LIBMVEC
-        // glibc's AVX2 sines are built for CPUs that also fuse multiply-adds.
-        if (__builtin_cpu_supports ("avx512f"))
-            return Kernel { "avx512", 8, roundedSinesAvx512 };
-
-        if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
-            return Kernel { "avx2", 4, roundedSinesAvx2 };
+    static const Kernel kernel = pickForThisCpu<Kernel> ({ "avx512", 8, roundedSinesAvx512 }, { "avx2", 4, roundedSinesAvx2 },
+                                                         { "scalar", 1, roundedSinesScalar });
+#else
+    static const Kernel kernel { "scalar", 1, roundedSinesScalar };
 #endif
-        return Kernel { "scalar", 1, roundedSinesScalar };
-    }();
 
     return kernel;
 }

@@ -13,15 +13,16 @@
 #define QUENVALE_HAS_WIDE_VECTORS 0
 #endif
 
-// The widest of the versions this CPU runs.
-template <typename Function>
-Function pickForThisCpu ([[maybe_unused]] Function avx512, [[maybe_unused]] Function avx2, Function baseline) noexcept
+// The widest of the versions this CPU runs. The AVX2 tier also asks for fused multiply-adds, which
+// glibc's AVX2 vector sines use (CPUs with AVX2 have them too).
+template <typename Version>
+Version pickForThisCpu ([[maybe_unused]] Version avx512, [[maybe_unused]] Version avx2, Version baseline) noexcept
 {
 #if QUENVALE_HAS_WIDE_VECTORS
     if (__builtin_cpu_supports ("avx512f"))
         return avx512;
 
-    if (__builtin_cpu_supports ("avx2"))
+    if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
         return avx2;
 #endif
     return baseline;
