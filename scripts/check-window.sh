@@ -53,7 +53,7 @@ startApp()
     pids+=("$appPid")
     waitFor 30 findWindow || fail "no Quenvale window appeared"
     if [ -n "$keepShotsIn" ]; then
-        waitFor 30 eval 'jack_lsp -c | grep -A2 "^system:playback_1" | grep -q Quenvale' || fail "the app did not connect to JACK"
+        waitFor 30 quenvalePlaysOnJack || fail "the app did not connect to JACK"
         # A few frames of the oscillator view, so the voices have faded in.
         sleep 3
     fi

@@ -16,9 +16,6 @@ startJack
 startXvfb
 export HOME="$work/home"
 
-# Clock ticks (user + system) used so far by a process or one of its threads, from its stat file.
-cpuTicks() { awk '{ sub (/^.*\) /, ""); print $12 + $13 }' "$1"; }
-
 for voices in default 50; do
     rm -rf "$HOME"
     if [ "$voices" = default ]; then
@@ -31,7 +28,7 @@ for voices in default 50; do
     pid=$!
     pids+=("$pid")
 
-    if ! waitFor 30 bash -c 'jack_lsp -c | grep -A2 "^system:playback_1" | grep -q "Quenvale"'; then
+    if ! waitFor 30 quenvalePlaysOnJack; then
         echo "The app did not connect to JACK." >&2
         exit 1
     fi

@@ -76,8 +76,6 @@ mutedStrip="30"
 deviceStrip="30 30"
 noticeStrip="48 30"
 
-connected() { jack_lsp -c 2>/dev/null | grep -A2 "^system:playback_1" | grep -q "Quenvale"; }
-
 # Records what the app plays and runs the usual recording checks on it. The voices fade in after
 # the device starts, and the checks look at the middle of the recording.
 recordAndCheck() {
@@ -87,16 +85,14 @@ recordAndCheck() {
     "$helper" check "$work/recording.wav" "$recordSeconds" || fail "the recording failed its checks"
 }
 
-# User and system time the app has used so far, in clock ticks.
-cpuTicks() { awk '{ print $14 + $15 }' "/proc/$appPid/stat"; }
 # Sets cpuPercent to the share of one core the app uses over the given seconds. (Not in a
 # subshell, which would outlive the script if it were stopped meanwhile.)
 cpuPercent=""
 measureCpu() {
     local before
-    before=$(cpuTicks)
+    before=$(cpuTicks "/proc/$appPid/stat")
     sleep "$1"
-    cpuPercent=$(awk -v used=$(($(cpuTicks) - before)) -v seconds="$1" -v tick="$(getconf CLK_TCK)" \
+    cpuPercent=$(awk -v used=$(($(cpuTicks "/proc/$appPid/stat") - before)) -v seconds="$1" -v tick="$(getconf CLK_TCK)" \
         'BEGIN { printf "%.1f", 100 * used / tick / seconds }')
 }
 
@@ -123,7 +119,7 @@ expectQuietRetries() {
 expectPlayingAgain() {
     local serverAt
     serverAt=$(now)
-    waitFor 30 connected || fail "the app did not connect within 30 s of the server's start"
+    waitFor 30 quenvalePlaysOnJack || fail "the app did not connect within 30 s of the server's start"
     echo "ok:   playing $(since "$serverAt") s after the server started"
     waitFor 10 stripsAre "$mutedStrip" || fail "the device strip stayed once the device played (strips: $(strips))"
     echo "ok:   device strip gone $(since "$serverAt") s after the server started"
@@ -139,7 +135,7 @@ case "$case" in
         startXvfb
         "$helper" settings "$settingsFile"
         startApp
-        waitFor 30 connected || fail "the app did not connect to JACK"
+        waitFor 30 quenvalePlaysOnJack || fail "the app did not connect to JACK"
         waitFor 10 stripsAre "$mutedStrip" || fail "strips before the fault: $(strips), expected only the wrapper's ($mutedStrip)"
         heightBefore=$(windowHeight)
         measureCpu 4

@@ -19,8 +19,7 @@ export HOME="$work/home"
 "$app" > "$work/Quenvale.app.log" 2>&1 &
 pids+=($!)
 
-# The app is playing once its output is connected to the system's playback ports.
-if ! waitFor 30 bash -c 'jack_lsp -c | grep -A2 "^system:playback_1" | grep -q "Quenvale"'; then
+if ! waitFor 30 quenvalePlaysOnJack; then
     echo "The app did not connect to JACK." >&2
     jack_lsp -c >&2 || true
     exit 1

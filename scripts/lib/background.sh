@@ -140,6 +140,12 @@ startJack() {
     fi
 }
 
+# True once Quenvale's output is connected to the JACK server's playback ports: it plays.
+quenvalePlaysOnJack() { jack_lsp -c 2>/dev/null | grep -A2 "^system:playback_1" | grep -q "Quenvale"; }
+
+# Clock ticks (user + system) used so far by the process or thread whose /proc stat file is $1.
+cpuTicks() { awk '{ sub (/^.*\) /, ""); print $12 + $13 }' "$1"; }
+
 # Kills the JACK server the way a crash does, leaving its files behind.
 killJack() {
     stopProcess "$jackPid" KILL
