@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages only, everything the build, the app and the tests need.
+# Installs, from Debian's packages only, what building and running Quenvale need, and fetches JUCE 8
+# from Debian's archive (scripts/lib/fetch-juce.sh). With --tests, also what the tests need: the
+# test frameworks, clang 22 for the sanitizer builds, the virtual display, JACK and the hosts.
 set -euo pipefail
 
 source "$(dirname "$0")/lib/packages.sh"
 
 packages=(
-    build-essential cmake ninja-build ccache pkg-config clang-format git
-    juce-modules-source lv2-dev
-    libgtest-dev libbenchmark-dev
-    time
-    libjack-jackd2-dev jackd2 jack-capture xvfb xauth xdotool x11-utils imagemagick
-    lilv-utils jalv libx11-dev
+    build-essential dpkg-dev cmake ninja-build ccache pkg-config git
+    # Debian 12's JUCE 7.0.5: the fallback framework, and it pulls in the libraries JUCE 8 needs too.
+    juce-modules-source lv2-dev libjack-jackd2-dev libx11-dev
 )
 
 # The font is fetched with npm at configure time; any npm on the PATH will do.
@@ -18,7 +17,20 @@ if ! command -v npm >/dev/null 2>&1; then
     packages+=(npm)
 fi
 
+if [ "${1:-}" = "--tests" ]; then
+    packages+=(
+        libgtest-dev libbenchmark-dev clang-format time
+        # RealtimeSanitizer and libFuzzer, from Debian's security suite.
+        clang-22 libclang-rt-22-dev
+        jackd2 jack-capture xvfb xauth xdotool x11-utils imagemagick lilv-utils jalv
+    )
+fi
+
 installMissingPackages "${packages[@]}"
 
-# Ardour for the headless host check (its ardour7-lua); what it recommends serves only its window.
-installMissingPackages --no-install-recommends ardour
+if [ "${1:-}" = "--tests" ]; then
+    # Ardour for the headless host check (its ardour7-lua); what it recommends serves only its window.
+    installMissingPackages --no-install-recommends ardour
+fi
+
+"$(dirname "$0")/lib/fetch-juce.sh"
