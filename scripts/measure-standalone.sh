@@ -12,8 +12,9 @@ seconds=${3:-30}
 
 source "$(dirname "$0")/lib/background.sh"
 
-startJack
-startXvfb
+export JACK_DEFAULT_SERVER=quenvale-measure
+startService jack
+startService display
 export HOME="$work/home"
 
 for voices in default 50; do

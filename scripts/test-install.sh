@@ -15,7 +15,6 @@ source "$scripts/lib/background.sh"
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix"
 
-failures=0
 check() {
     local what=$1
     shift
@@ -37,6 +36,6 @@ check "the desktop entry starts the installed app" grep -qx "Exec=quenvale" "$pr
 check "the desktop entry names the installed icon" grep -qx "Icon=quenvale" "$prefix/share/applications/quenvale.desktop"
 check "lv2info finds the installed LV2" env LV2_PATH="$prefix/lib/lv2:/usr/lib/lv2" lv2info "$uri"
 
-"$scripts/test-hosts.sh" "$hostCheck" "$prefix/lib/vst3/Quenvale.vst3" "$prefix/lib/lv2" || failures=$((failures + 1))
+"$hostCheck" "$prefix/lib/vst3/Quenvale.vst3" "$prefix/lib/lv2" "$work" || failures=$((failures + 1))
 
 [ "$failures" -eq 0 ]

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The LV2 plug-in in Debian's own LV2 tools: lv2info describes it, and jalv plays it on JACK's
-# dummy backend while jack_capture records it for the recording checks.
+# The LV2 plug-in in Debian's own LV2 tools: lv2info describes it, and jalv plays it on the tests'
+# JACK server (CTest's fixture) while jack_capture records it for the recording checks.
 # Usage: test-lv2.sh LV2_FOLDER CHECK_HELPER LV2_URI [SECONDS]
 set -euo pipefail
 
@@ -13,7 +13,6 @@ source "$(dirname "$0")/lib/background.sh"
 
 # Our bundle, and the system's bundles that describe LV2 itself (plug-in classes and the like).
 export LV2_PATH="$folder:/usr/lib/lv2"
-
 
 lv2info "$uri" > "$work/lv2info.txt"
 lv2info -p "$work/description.ttl" "$uri" > /dev/null
@@ -36,8 +35,6 @@ done
 writable=$(sed -n '/patch#writable/,/;/p' "$work/description.ttl" | grep -c "<$uri:" || true)
 [ "$writable" -eq 8 ] && echo "ok:   8 writable parameters" || { echo "FAIL: $writable writable parameters, expected 8"; failures=$((failures + 1)); }
 
-startJack
-
 # jalv reads commands from its standard input and quits when that ends: a pipe held open for
 # reading and writing never ends.
 mkfifo "$work/jalv-input"
@@ -49,8 +46,5 @@ if ! waitFor 30 bash -c 'jack_lsp | grep -q "^Quenvale:audio_out_2$"'; then
     exit 1
 fi
 
-timeout $((seconds + 30)) jack_capture --daemon --recording-time "$seconds" --bitdepth 32 \
-    --port Quenvale:audio_out_1 --port Quenvale:audio_out_2 "$work/recording.wav"
-
-"$helper" check "$work/recording.wav" "$seconds" || failures=$((failures + 1))
+recordAndCheck "$seconds" --port Quenvale:audio_out_1 --port Quenvale:audio_out_2 || failures=$((failures + 1))
 [ "$failures" -eq 0 ]

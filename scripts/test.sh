@@ -9,8 +9,8 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
 scripts/check-format.sh
 
-# Tests that need a display start a virtual one of their own. The others must not find one: with
-# DISPLAY unset, JUCE tries ":0", which can be another test's virtual display, gone mid-test.
+# Tests that need a display get CTest's virtual one. The others must not find one: with DISPLAY
+# unset, JUCE tries ":0".
 export DISPLAY=":65535"
 
 for preset in test tsan rtsan fuzz juce7; do

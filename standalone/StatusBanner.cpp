@@ -26,10 +26,10 @@ void StatusBanner::paint (juce::Graphics& g)
 {
     auto area = getLocalBounds();
 
-    g.setColour (juce::Colours::darkgoldenrod);
+    g.setColour (getLineColour());
     g.fillRect (area.removeFromBottom (1));
 
-    g.setColour (juce::Colours::lightgoldenrodyellow);
+    g.setColour (getFillColour());
     g.fillRect (area);
 }
 

@@ -18,6 +18,11 @@ public:
     void resized() override;
 
     int getBannerHeight() const noexcept { return 12 + 18 * numLines; }
+    juce::Rectangle<int> getButtonBounds() const { return button.getBounds(); }
+
+    // The wrapper's colours: a light fill with a darker line at the foot.
+    static juce::Colour getFillColour() { return juce::Colours::lightgoldenrodyellow; }
+    static juce::Colour getLineColour() { return juce::Colours::darkgoldenrod; }
 
 private:
     const int numLines;

@@ -1,14 +1,20 @@
 # Sourced, after background.sh, by the scripts that look at the standalone app's window on a
-# virtual display: xdotool finds it and clicks, ImageMagick reads its pixels.
+# virtual display: xdotool finds it and clicks, ImageMagick reads its pixels. The colours and
+# places in the editor and its banners come from the program's own code ($helper layout).
 
-lightBackground="#F9F5F1"
-darkBackground="#474D5B"
+eval "$("$helper" layout)"
+# The framework's own: the window's border, its close button, the "Audio input is muted" strip.
+border=1
+closeButtonFromRight=18
+closeButtonY=14
+mutedStripHeight=30
+
 windowId=""
 shotFile="$work/shot.png"
 
-# Sets windowId to the app's window, found by its title.
+# Sets windowId to the window of the app started last ($appPid), found by its title.
 findWindow() {
-    windowId=$(xdotool search --name '^Quenvale$' 2>/dev/null | head -n 1) && [ -n "$windowId" ]
+    windowId=$(xdotool search --all --pid "$appPid" --name '^Quenvale$' 2>/dev/null | head -n 1) && [ -n "$windowId" ]
 }
 
 windowSize() { xdotool getwindowgeometry "$windowId" | awk '/Geometry/ { print $2 }'; }
@@ -26,14 +32,30 @@ colourShare() {
 }
 mostlyColour() { [ "$(colourShare "$@" | awk '{ print ($1 > 0.5) }')" = 1 ]; }
 
-# The editor fills the bottom 600 x 500 of the window, inside a 1-pixel border.
-editorArea() { echo "600x500+1+$(($(windowHeight) - 501))"; }
+# The editor fills the bottom of the window, inside its border.
+editorTop() { echo $(($(windowHeight) - border - editorHeight)); }
+editorArea() { echo "${editorWidth}x${editorHeight}+$border+$(editorTop)"; }
 editorMostly() { mostlyColour "$1" "$(editorArea)"; }
 # The colour of one pixel of the editor as #RRGGBB, in a screenshot quick enough to time a click by.
 editorPixel() {
-    import -window "$windowId" -crop "1x1+$((1 + $1))+$(($(windowHeight) - 501 + $2))" +repage -depth 8 -format "#%[hex:p{0,0}]" info:-
+    import -window "$windowId" -crop "1x1+$((border + $1))+$(($(editorTop) + $2))" +repage -depth 8 -format "#%[hex:p{0,0}]" info:-
 }
-clickInEditor() {
-    xdotool mousemove --window "$windowId" $((1 + $1)) $(($(windowHeight) - 501 + $2)) click 1
+clickAt() { xdotool mousemove --window "$windowId" "$1" "$2" click 1; }
+clickThemeToggle() { clickAt $((border + themeToggleX)) $(($(editorTop) + themeToggleY)); }
+clickCloseButton() { clickAt $(($(windowWidth) - closeButtonFromRight)) "$closeButtonY"; }
+# The notice's button; the notice sits above the wrapper's strip.
+clickNoticeButton() {
+    clickAt $(($(windowWidth) - border - noticeButtonFromRight)) $(($(editorTop) - mutedStripHeight - noticeBannerHeight + noticeButtonY))
 }
-clickThemeToggle() { clickInEditor 576 20; }
+
+# The banners above the editor, top to bottom, by their heights in pixels, read down a column left
+# of their texts: each is a fill with a darker line at its foot. The wrapper's own strip is the last.
+strips() {
+    takeShot || return 1
+    convert "$shotFile" -crop "1x$(windowHeight)+3+0" +repage txt:- | awk -v fill="$bannerColour" -v line="$bannerLineColour" '
+        index($0, fill) { run++; next }
+        index($0, line) { printf "%s%d", separator, run + 1; separator = " " }
+        { run = 0 }
+        END { print "" }'
+}
+stripsAre() { [ "$(strips)" = "$1" ]; }

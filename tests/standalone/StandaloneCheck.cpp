@@ -7,9 +7,15 @@
 //   show FILE               prints what the app's settings file holds, one "name value" a line: the
 //                           window position and every parameter of the saved state; fails if the
 //                           file cannot be read or holds no state
+//   layout                  prints, as shell assignments, the colours and places the scripts look
+//                           for in the window: the themes' backgrounds, the editor's size, the
+//                           theme toggle's centre and the status banners' colours, heights and
+//                           button
 // Prints one line per finding; exits non-zero when a check fails.
 #include "plugin/ParameterIDs.h"
 #include "plugin/PluginProcessor.h"
+#include "standalone/StatusBanner.h"
+#include "ui/PluginEditor.h"
 #include "support/RecordingCheck.h"
 
 #include <iostream>
@@ -90,6 +96,32 @@ int showSettings (const juce::File& file)
 
     return 0;
 }
+int printLayout()
+{
+    const auto hex = [] (juce::Colour colour) { return "#" + colour.toDisplayString (false); };
+    const auto print = [] (const char* name, const juce::String& value) { std::cout << name << "=" << value << std::endl; };
+
+    QuenvaleAudioProcessor processor;
+    QuenvaleAudioProcessorEditor editor (processor);
+    print ("lightBackground", hex (editor.customLookAndFeel.lightBackgroundColour));
+    print ("darkBackground", hex (editor.customLookAndFeel.darkBackgroundColour));
+    print ("editorWidth", juce::String (editor.getWidth()));
+    print ("editorHeight", juce::String (editor.getHeight()));
+    print ("themeToggleX", juce::String (editor.darkModeButton.getBounds().getCentreX()));
+    print ("themeToggleY", juce::String (editor.darkModeButton.getBounds().getCentreY()));
+
+    StatusBanner deviceBanner ("Settings...", {});
+    StatusBanner noticeBanner ("OK", {}, 2);
+    noticeBanner.setSize (editor.getWidth(), noticeBanner.getBannerHeight());
+    print ("bannerColour", hex (StatusBanner::getFillColour()));
+    print ("bannerLineColour", hex (StatusBanner::getLineColour()));
+    print ("deviceBannerHeight", juce::String (deviceBanner.getBannerHeight()));
+    print ("noticeBannerHeight", juce::String (noticeBanner.getBannerHeight()));
+    // The notice's button, from the banner's right edge and top.
+    print ("noticeButtonFromRight", juce::String (noticeBanner.getWidth() - noticeBanner.getButtonBounds().getCentreX()));
+    print ("noticeButtonY", juce::String (noticeBanner.getButtonBounds().getCentreY()));
+    return 0;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -118,6 +150,10 @@ int main (int argc, char* argv[])
     if (command == "check" && argc == 4)
         return checkRecording (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]), juce::String (argv[3]).getDoubleValue()) ? 0 : 1;
 
-    std::cerr << "usage: QuenvaleStandaloneCheck settings FILE [dark] [VOICES] | show FILE | check RECORDING SECONDS" << std::endl;
+    if (command == "layout" && argc == 2)
+        return printLayout();
+
+    std::cerr << "usage: QuenvaleStandaloneCheck settings FILE [dark] [VOICES] | show FILE | check RECORDING SECONDS | layout"
+              << std::endl;
     return 2;
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 // These tests need an X display: the framework creates accessibility handlers and delivers keys
-// only for components on a desktop window. CTest runs them on a virtual display of their own
-// (scripts/run-on-display.sh); without a display they are skipped.
+// only for components on a desktop window. CTest runs them on its virtual display
+// (KeyboardAccessOnDisplay); without a display they are skipped.
 namespace
 {
 class KeyboardAccessTest : public EditorTest
