@@ -55,10 +55,12 @@ startApp() {
 }
 painted() { editorMostly "$lightBackground" || editorMostly "$darkBackground"; }
 
-# Started and playing, with the voices faded in (so the oscillator view shows its dots).
+# Started and playing, with the voices faded in (so the oscillator view shows its dots) and the
+# pointer off the window.
 startPlaying() {
     startApp
     waitFor 30 quenvalePlaysOnJack || fail "the app did not connect to JACK: $(jack_lsp -c)"
+    xdotool mousemove 1399 799
     sleep 3
 }
 
@@ -152,7 +154,8 @@ case "$case" in
         ;;
 
     window)
-        "$helper" settings "$settingsFile"
+        # The default state, as the README's screenshots show it.
+        "$helper" settings "$settingsFile" default
         startPlaying
         waitFor 20 mostlyColour "$lightBackground" || fail "the light background $lightBackground does not fill most of the window ($(colourShare "$lightBackground"))"
         keepShot window-light.png

@@ -11,16 +11,18 @@ set(QUENVALE_TEST_DISPLAY ":${displayNumber}" CACHE STRING "The virtual display 
 set(QUENVALE_TEST_JACK_SERVER "quenvale-test-${serverHash}" CACHE STRING "The JACK server name of the tests of this tree")
 
 set(servicesFolder "${CMAKE_CURRENT_BINARY_DIR}/services")
-set(displayEnvironment "DISPLAY=${QUENVALE_TEST_DISPLAY}")
-set(jackEnvironment "JACK_DEFAULT_SERVER=${QUENVALE_TEST_JACK_SERVER};JACK_NO_AUDIO_RESERVATION=1;JACK_NO_START_SERVER=1;QUENVALE_SERVICES=${servicesFolder}")
+set(displayEnvironment "DISPLAY=set:${QUENVALE_TEST_DISPLAY}")
+set(jackEnvironment
+    "JACK_DEFAULT_SERVER=set:${QUENVALE_TEST_JACK_SERVER}" JACK_NO_AUDIO_RESERVATION=set:1 JACK_NO_START_SERVER=set:1
+    "QUENVALE_SERVICES=set:${servicesFolder}")
 
 foreach(service display jack)
     add_test(NAME Start-${service} COMMAND "${PROJECT_SOURCE_DIR}/scripts/service.sh" start ${service} "${servicesFolder}")
     add_test(NAME Stop-${service} COMMAND "${PROJECT_SOURCE_DIR}/scripts/service.sh" stop ${service} "${servicesFolder}")
     set_tests_properties(Start-${service} PROPERTIES FIXTURES_SETUP ${service} TIMEOUT 30 LABELS services
-        ENVIRONMENT "${${service}Environment}")
+        ENVIRONMENT_MODIFICATION "${${service}Environment}")
     set_tests_properties(Stop-${service} PROPERTIES FIXTURES_CLEANUP ${service} TIMEOUT 30 LABELS services
-        ENVIRONMENT "${${service}Environment}")
+        ENVIRONMENT_MODIFICATION "${${service}Environment}")
 endforeach()
 
 # Gives tests the services they use: each service is started before them and stopped after the last
@@ -35,5 +37,5 @@ function(quenvale_test_uses)
     set_tests_properties(${arg_TESTS} PROPERTIES
         FIXTURES_REQUIRED "${arg_UNPARSED_ARGUMENTS}"
         RESOURCE_LOCK "${arg_UNPARSED_ARGUMENTS}"
-        ENVIRONMENT "${environment}")
+        ENVIRONMENT_MODIFICATION "${environment}")
 endfunction()

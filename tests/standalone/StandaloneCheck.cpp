@@ -1,7 +1,8 @@
 // Helper for the scripts that test the standalone app or check a recording:
-//   settings FILE [dark] [VOICES]
+//   settings FILE [dark] [default] [VOICES]
 //                           writes the app's settings file: JACK's "system" device and a state with
-//                           a stereo width of 1 (and the dark theme, and that many voices)
+//                           a stereo width of 1 (and the dark theme, or the default width, and that
+//                           many voices)
 //   check RECORDING SECONDS checks what jack_capture recorded: about that long, both channels
 //                           sounding and different, every spectral peak inside the default range
 //   show FILE               prints what the app's settings file holds, one "name value" a line: the
@@ -28,10 +29,12 @@ void setParameter (QuenvaleAudioProcessor& processor, const juce::Identifier& id
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-int writeSettings (const juce::File& file, bool dark, int numVoices)
+int writeSettings (const juce::File& file, bool dark, bool defaultWidth, int numVoices)
 {
     QuenvaleAudioProcessor processor;
-    setParameter (processor, ParameterIDs::stereoWidth, 1.0f);
+
+    if (! defaultWidth)
+        setParameter (processor, ParameterIDs::stereoWidth, 1.0f);
 
     if (numVoices > 0)
         setParameter (processor, ParameterIDs::numVoices, static_cast<float> (numVoices));
@@ -129,19 +132,21 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     const auto command = juce::String (argc > 1 ? argv[1] : "");
 
-    if (command == "settings" && argc >= 3 && argc <= 5)
+    if (command == "settings" && argc >= 3 && argc <= 6)
     {
         auto dark = false;
+        auto defaultWidth = false;
         auto numVoices = 0;
 
         for (int i = 3; i < argc; ++i)
         {
             const auto option = juce::String (argv[i]);
             dark = dark || option == "dark";
+            defaultWidth = defaultWidth || option == "default";
             numVoices = option.containsOnly ("0123456789") ? option.getIntValue() : numVoices;
         }
 
-        return writeSettings (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]), dark, numVoices);
+        return writeSettings (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]), dark, defaultWidth, numVoices);
     }
 
     if (command == "show" && argc == 3)
@@ -153,7 +158,7 @@ int main (int argc, char* argv[])
     if (command == "layout" && argc == 2)
         return printLayout();
 
-    std::cerr << "usage: QuenvaleStandaloneCheck settings FILE [dark] [VOICES] | show FILE | check RECORDING SECONDS | layout"
+    std::cerr << "usage: QuenvaleStandaloneCheck settings FILE [dark] [default] [VOICES] | show FILE | check RECORDING SECONDS | layout"
               << std::endl;
     return 2;
 }
