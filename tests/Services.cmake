@@ -19,15 +19,16 @@ set(jackEnvironment
 foreach(service display jack)
     add_test(NAME Start-${service} COMMAND "${PROJECT_SOURCE_DIR}/scripts/service.sh" start ${service} "${servicesFolder}")
     add_test(NAME Stop-${service} COMMAND "${PROJECT_SOURCE_DIR}/scripts/service.sh" stop ${service} "${servicesFolder}")
-    set_tests_properties(Start-${service} PROPERTIES FIXTURES_SETUP ${service} TIMEOUT 30 LABELS services
+    set_tests_properties(Start-${service} PROPERTIES FIXTURES_SETUP ${service} TIMEOUT 30 LABELS "services;${service}"
         ENVIRONMENT_MODIFICATION "${${service}Environment}")
-    set_tests_properties(Stop-${service} PROPERTIES FIXTURES_CLEANUP ${service} TIMEOUT 30 LABELS services
+    set_tests_properties(Stop-${service} PROPERTIES FIXTURES_CLEANUP ${service} TIMEOUT 30 LABELS "services;${service}"
         ENVIRONMENT_MODIFICATION "${${service}Environment}")
 endforeach()
 
 # Gives tests the services they use: each service is started before them and stopped after the last
 # of them, and one test at a time has it (the window tests click and read the screen, and some
-# tests stop the JACK server on purpose). Usage: quenvale_test_uses(display|jack... TESTS test...)
+# tests stop the JACK server on purpose). Call it after the tests' own LABELS are set.
+# Usage: quenvale_test_uses(display|jack... TESTS test...)
 function(quenvale_test_uses)
     cmake_parse_arguments(PARSE_ARGV 0 arg "" "" "TESTS")
     set(environment "")
@@ -38,4 +39,6 @@ function(quenvale_test_uses)
         FIXTURES_REQUIRED "${arg_UNPARSED_ARGUMENTS}"
         RESOURCE_LOCK "${arg_UNPARSED_ARGUMENTS}"
         ENVIRONMENT_MODIFICATION "${environment}")
+    # Labelled by the services too: ctest -L display runs every test on the display.
+    set_property(TEST ${arg_TESTS} APPEND PROPERTY LABELS ${arg_UNPARSED_ARGUMENTS})
 endfunction()
