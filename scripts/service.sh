@@ -70,6 +70,7 @@ start() {
     # then sets and reads window properties with them, which the server refuses: an app logs each
     # refusal, and a test program without the framework's error handler dies of it.
     if [ "$service" = display ]; then
+        export DISPLAY=":$(cat "$folder/display")"
         for atom in WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW _NET_WM_PING WM_CHANGE_STATE WM_STATE \
             _NET_WM_STATE _NET_WM_STATE_HIDDEN; do
             xprop -root -f QUENVALE_ATOM 32a -set QUENVALE_ATOM "$atom"

@@ -63,8 +63,8 @@ stopProcess() {
 # Outside CTest, which shares its services among the tests (tests/Services.cmake): a service of
 # this script's own, stopped on exit. A display gets a free number.
 startService() {
-    DISPLAY="" "$(dirname "${BASH_SOURCE[0]}")/../service.sh" start "$1" "$work/services" > /dev/null
     services+=("$1")
+    DISPLAY="" "$(dirname "${BASH_SOURCE[0]}")/../service.sh" start "$1" "$work/services" > /dev/null
     if [ "$1" = display ]; then
         export DISPLAY=":$(cat "$work/services/display")"
     fi
