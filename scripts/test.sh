@@ -14,5 +14,7 @@ scripts/check-format.sh
 export DISPLAY=":65535"
 
 for preset in test tsan rtsan fuzz juce7; do
+    started=$SECONDS
     cmake --workflow --preset "$preset"
+    echo "test.sh: the $preset tree took $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"
 done
