@@ -11,8 +11,8 @@ withoutMissingMidiDevice() {
 }
 
 # JUCE's JACK device asserts that the server's report of shutting the client down carries no error
-# code (juce_JackAudio.cpp:562 in JUCE 8), which it always does when the server goes away under
-# the app. Excused only where a test kills the server under the app, only that line.
+# code (juce_JackAudio.cpp:564 in JUCE 8.0.6, 562 in 8.0.12), which it always does when the server
+# goes away under the app. Excused only where a test kills the server under the app, only that line.
 withoutJackServerShutdown() {
-    grep -v -x "JUCE Assertion failure in juce_JackAudio.cpp:562" || true
+    grep -v -x -E "JUCE Assertion failure in juce_JackAudio.cpp:(564|562)" || true
 }
