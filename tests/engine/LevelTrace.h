@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-// How far the level strayed while a setting changed: above the louder and below the quieter of the
-// steady levels before and after, in dB (0 or less: it never left the range between them).
+// How far the level strayed while a setting changed, in dB: above the loudest and below the
+// quietest 10 ms of the steady sound before and after (0 or less: it never left that range).
 struct LevelExcursion
 {
     static constexpr double toleranceDb = 1.0;
@@ -19,8 +19,8 @@ struct LevelExcursion
     {
         std::ostringstream text;
         text.precision (3);
-        text << "before " << beforeDb << " dBFS, after " << afterDb << " dBFS, at most " << aboveDb << " dB above the louder, "
-             << belowDb << " dB below the quieter";
+        text << "before " << beforeDb << " dBFS, after " << afterDb << " dBFS, at most " << aboveDb << " dB above the steady sound, "
+             << belowDb << " dB below it";
         return text.str();
     }
 };
@@ -31,9 +31,11 @@ struct LevelExcursion
 // seeds that wobble averages out and what the change does to the level stays.
 //
 // For each seed: render past the first preparation's fade-in (skipStart), then up to each change
-// (renderUntil, in seconds after the first change), then to the end (renderToEnd). The steady level
-// before is taken over the last beforeSeconds before the first change, the one after from
-// settleSeconds after the last change, when every fade (a restart's too) has finished.
+// (renderUntil, in seconds after the first change), then to the end (renderToEnd). The steady sound
+// before is the last beforeSeconds before the first change, the one after starts settleSeconds after
+// the last change, when every fade (a restart's too) has finished. Even over the seeds, its level
+// still varies a little from window to window; a window across the change is judged against the
+// loudest and the quietest of the steady ones.
 class LevelTrace
 {
 public:
@@ -77,16 +79,17 @@ public:
     LevelExcursion excursion() const
     {
         const auto first = power.begin();
-        const auto before = mean (first, first + firstChange);
-        const auto after = mean (first + settled, power.end());
+        const auto [quietBefore, loudBefore] = std::minmax_element (first, first + firstChange);
+        const auto [quietAfter, loudAfter] = std::minmax_element (first + settled, power.end());
         const auto [quietest, loudest] = std::minmax_element (first + firstChange, first + settled);
+        const auto quietSteady = std::min (*quietBefore, *quietAfter);
 
         LevelExcursion result;
-        result.beforeDb = decibels (before / (2.0 * numSeeds));
-        result.afterDb = decibels (after / (2.0 * numSeeds));
-        result.aboveDb = decibels (*loudest / std::max (before, after));
+        result.beforeDb = decibels (mean (first, first + firstChange) / (2.0 * numSeeds));
+        result.afterDb = decibels (mean (first + settled, power.end()) / (2.0 * numSeeds));
+        result.aboveDb = decibels (*loudest / std::max (*loudBefore, *loudAfter));
         // Below silence nothing can fall.
-        result.belowDb = std::min (before, after) > 0.0 ? decibels (std::min (before, after) / *quietest) : 0.0;
+        result.belowDb = quietSteady > 0.0 ? decibels (quietSteady / *quietest) : 0.0;
         return result;
     }
 

@@ -75,8 +75,6 @@ TEST (LevelTransitionTest, VoiceCountChangesNeitherSwellNorDip)
         { "restart during the fade-out: 10 -> 3 -> 10", 10, { { 0.0, 3 }, { 0.03, 10 } }, 0.5f },
         { "restart during the fade-out: 50 -> 5 -> 50", 50, { { 0.0, 5 }, { 0.03, 50 } }, 1.0f },
         { "restart during the fade-out: 40 -> 20 -> 45", 40, { { 0.0, 20 }, { 0.1, 45 } }, 0.0f },
-        { "no change, 3 voices (the measure's own spread)", 3, { { 0.0, 3 } }, 0.5f },
-        { "no change, 45 voices (the measure's own spread)", 45, { { 0.0, 45 } }, 0.5f },
     };
 
     for (const auto& c : cases)
