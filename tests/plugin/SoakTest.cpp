@@ -8,10 +8,10 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <numeric>
 #include <sstream>
-#include <iostream>
 
 namespace
 {
@@ -369,7 +369,10 @@ TEST_F (SoakTest, HostileAutomationOfEveryParameter)
         const auto capturing = nextEvent < automation.events.size() && block >= automation.events[nextEvent].settledBlock;
 
         if (capturing && settledSamples == 0)
-            bandLow = highestFrequency, bandHigh = lowestFrequency;
+        {
+            bandLow = highestFrequency;
+            bandHigh = lowestFrequency;
+        }
 
         // Every pitch drawn in this block lies inside the range in force.
         const auto& pairs = main.processor.faderPairs.pairs;
