@@ -4,11 +4,7 @@
 #include "VectorSine.h"
 
 #include <algorithm>
-
-namespace
-{
-constexpr float outputLevelRampSeconds = 0.1f;
-}
+#include <cmath>
 
 FaderPairs::FaderPairs() = default;
 FaderPairs::~FaderPairs() = default;
@@ -23,9 +19,7 @@ void FaderPairs::prepare (int numActive, float newSampleRate, int maxPairs)
     SinePlateaus::get();
 
     sampleRate = newSampleRate;
-    outputLevel.reset (sampleRate, outputLevelRampSeconds);
-    voiceGain.reset (sampleRate, fadeTime);
-    halfVoiceGain.reset (sampleRate, fadeTime);
+    loudness.reset (sampleRate, fadeTime);
 
     if (! pairs.empty())
     {
@@ -37,9 +31,6 @@ void FaderPairs::prepare (int numActive, float newSampleRate, int maxPairs)
 
     const auto numPairs = juce::jmax (0, maxPairs);
     const auto active = juce::jlimit (0, numPairs, numActive);
-
-    // A count of 0 would ask for a gain of 1/0: silence instead.
-    setVoiceGain (active > 0 ? 0.5f / static_cast<float> (active) : 0.0f);
 
     pairs.reserve (static_cast<size_t> (numPairs));
 
@@ -60,8 +51,9 @@ void FaderPairs::prepare (int numActive, float newSampleRate, int maxPairs)
         pairs.back().prepare (sampleRate, i >= active);
     }
 
+    // The loudness rises from silence while the voices fade in.
     numActivePairs = active;
-    updateOutputLevel();
+    updateLevels();
 }
 
 StereoSample FaderPairs::getNextStereoSample() noexcept
@@ -77,11 +69,8 @@ StereoSample FaderPairs::getNextStereoSample() noexcept
         allPairsPrepared = true;
     }
 
-    voiceGain.getNextValue();
-    halfVoiceGain.getNextValue();
-
-    const auto currentVoiceGain = voiceGain.getCurrentValue();
-    smoothedVoiceCount = currentVoiceGain > 0.0f ? 1.0f / currentVoiceGain : 0.0f;
+    const auto currentLoudness = loudness.getNextValue();
+    setVoiceGain (voiceGainFor (currentLoudness, ! loudness.isSmoothing(), soundingVoices()));
 
     for (auto& pair : pairs)
     {
@@ -90,9 +79,8 @@ StereoSample FaderPairs::getNextStereoSample() noexcept
         lastOutput.right += sample.right;
     }
 
-    const auto level = outputLevel.getNextValue();
-    lastOutput.left *= level;
-    lastOutput.right *= level;
+    lastOutput.left *= outputLevel;
+    lastOutput.right *= outputLevel;
     return lastOutput;
 }
 
@@ -173,16 +161,17 @@ void FaderPairs::renderOneByOne (float* left, float* right, int numSamples) noex
 
 void FaderPairs::renderChunk (float* left, float* right, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
+    sumSquaredFades (numSamples);
+    auto gain = voiceGain;
+
+    for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
     {
-        voiceGain.getNextValue();
-        halfGains[static_cast<size_t> (i)] = halfVoiceGain.getNextValue();
-        levels[static_cast<size_t> (i)] = outputLevel.getNextValue();
+        const auto currentLoudness = loudness.getNextValue();
+        gain = voiceGainFor (currentLoudness, ! loudness.isSmoothing(), sounding[i]);
+        halfGains[i] = gain * 0.5f;
     }
 
-    const auto currentVoiceGain = voiceGain.getCurrentValue();
-    smoothedVoiceCount = currentVoiceGain > 0.0f ? 1.0f / currentVoiceGain : 0.0f;
-
+    setVoiceGain (gain);
     stepPhases (numSamples);
 
     // The sines of every voice's last sample, which its state keeps, in one go: most voices are silent.
@@ -202,9 +191,36 @@ void FaderPairs::renderChunk (float* left, float* right, int numSamples) noexcep
     for (int i = 0; i < numSamples; ++i)
     {
         const auto index = static_cast<size_t> (i);
-        lastOutput = { sumLeft[index] * levels[index], sumRight[index] * levels[index] };
+        lastOutput = { sumLeft[index] * outputLevel, sumRight[index] * outputLevel };
         left[i] = lastOutput.left;
         right[i] = lastOutput.right;
+    }
+}
+
+void FaderPairs::sumSquaredFades (int numSamples) noexcept
+{
+    // Voice by voice, each sample's sum in the order soundingVoices adds it; a silent voice adds
+    // exactly nothing, so it is left out.
+    std::fill (sounding.begin(), sounding.begin() + numSamples, 0.0f);
+
+    for (const auto& pair : pairs)
+    {
+        auto fade = pair.fadeGain;
+
+        if (fade.isSmoothing())
+        {
+            for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
+            {
+                const auto gain = fade.getCurrentValue();
+                sounding[i] += gain * gain;
+                fade.getNextValue();
+            }
+        }
+        else if (const auto square = fade.getCurrentValue() * fade.getCurrentValue(); square != 0.0f)
+        {
+            for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
+                sounding[i] += square;
+        }
     }
 }
 
@@ -356,8 +372,6 @@ void FaderPairs::setNumPairs (int count) noexcept
     const auto numPairs = static_cast<int> (pairs.size());
     const auto active = juce::jlimit (0, numPairs, count);
 
-    setVoiceGain (active > 0 ? 1.0f / static_cast<float> (active) : 0.0f);
-
     for (auto i = numActivePairs - 1; i >= active; --i)
         pairs[static_cast<size_t> (i)].turnOff();
 
@@ -365,7 +379,7 @@ void FaderPairs::setNumPairs (int count) noexcept
         pairs[static_cast<size_t> (i)].turnOn();
 
     numActivePairs = active;
-    updateOutputLevel();
+    updateLevels();
 }
 
 void FaderPairs::setRate (float value) noexcept
@@ -391,17 +405,55 @@ void FaderPairs::setMaxFrequency (float value) noexcept
     maxFrequency = value;
 }
 
-void FaderPairs::setVoiceGain (float gain) noexcept
-{
-    voiceGain.setTargetValue (gain);
-    halfVoiceGain.setTargetValue (gain * 0.5f);
-}
-
-void FaderPairs::updateOutputLevel() noexcept
+float FaderPairs::levelFor (int count) noexcept
 {
     // Louder with more voices, but by far less than the voice count.
-    const auto n = static_cast<float> (numActivePairs);
-    const auto level = 0.3f + 0.2f * juce::jlimit (0.0f, 1.0f, (n - 1.0f) / 7.0f)
-                       + 0.5f * juce::jlimit (0.0f, 1.0f, (n - 10.0f) / 40.0f);
-    outputLevel.setTargetValue (level);
+    const auto n = static_cast<float> (count);
+    return 0.3f + 0.2f * juce::jlimit (0.0f, 1.0f, (n - 1.0f) / 7.0f) + 0.5f * juce::jlimit (0.0f, 1.0f, (n - 10.0f) / 40.0f);
+}
+
+float FaderPairs::gainFor (int count) noexcept
+{
+    // A count of 0 would ask for a gain of 1/0: silence instead.
+    return count > 0 ? 0.5f / static_cast<float> (count) : 0.0f;
+}
+
+void FaderPairs::updateLevels() noexcept
+{
+    // Settled, count voices at gainFor (count) under outputLevel; no voices, silence.
+    outputLevel = levelFor (numActivePairs);
+    const auto amplitude = outputLevel * gainFor (numActivePairs);
+    loudness.setTargetValue (amplitude * amplitude * static_cast<float> (numActivePairs));
+}
+
+float FaderPairs::soundingVoices() const noexcept
+{
+    // Their squared fades: uncorrelated voices add up by power.
+    auto sum = 0.0f;
+
+    for (const auto& pair : pairs)
+    {
+        const auto gain = pair.fadeGain.getCurrentValue();
+        sum += gain * gain;
+    }
+
+    return sum;
+}
+
+float FaderPairs::voiceGainFor (float currentLoudness, bool loudnessSettled, float soundingNow) const noexcept
+{
+    // Settled, the count's own gain, exactly the one the first preparation gives.
+    if (loudnessSettled && soundingNow == static_cast<float> (numActivePairs))
+        return gainFor (numActivePairs);
+
+    // While voices fade in and out, the gain that keeps the sum at this sample's loudness. Less than
+    // one voice's worth is a voice fading from or to silence, which keeps one voice's gain.
+    return std::sqrt (currentLoudness / std::max (soundingNow, 1.0f)) / outputLevel;
+}
+
+void FaderPairs::setVoiceGain (float gain) noexcept
+{
+    voiceGain = gain;
+    halfVoiceGain.setCurrentAndTargetValue (gain * 0.5f);
+    smoothedVoiceCount = gain > 0.0f ? 1.0f / gain : 0.0f;
 }

@@ -33,15 +33,16 @@ public:
     void setMinFrequency (float value) noexcept;
     void setMaxFrequency (float value) noexcept;
 
-    void setVoiceGain (float gain) noexcept;
-    void updateOutputLevel() noexcept;
-
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
     std::vector<FaderPair> pairs;
     float sampleRate = 0.0f; // Hz
     int numActivePairs = 0;
-    Smoother outputLevel;
+    float outputLevel = 0.0f; // level compensation for numActivePairs, applied to the sum of all voices
+    // How loud the sum of the voices is held: (outputLevel x voiceGain)^2 times the voices sounding.
+    // It ramps over fadeTime, from silence at the first preparation and from one count's loudness to
+    // the next's; the voice gain follows from it every sample, whatever the fades are doing.
+    Smoother loudness;
     StereoSample lastOutput;
     bool allPairsPrepared = false;
     float fadeTime = 0.2f; // seconds
@@ -52,9 +53,9 @@ public:
     float minFrequency = 120.0f; // Hz
     float maxFrequency = 1200.0f; // Hz
     float panWidth = 0.0f;
-    Smoother voiceGain;
-    Smoother halfVoiceGain;
-    float smoothedVoiceCount = 1.0f;
+    float voiceGain = 0.0f; // gain of one voice, worked out every sample from the voices sounding
+    Smoother halfVoiceGain; // half of voiceGain: each oscillator's gain while its fader is at 0; set, never ramped
+    float smoothedVoiceCount = 1.0f; // 1 / voiceGain
 
 private:
     static constexpr int maxChunk = 128; // samples rendered at once, so the scratch stays in cache
@@ -66,10 +67,18 @@ private:
         float pan;
     };
 
+    static float levelFor (int count) noexcept;
+    static float gainFor (int count) noexcept;
+    void updateLevels() noexcept;
+    float soundingVoices() const noexcept;
+    float voiceGainFor (float currentLoudness, bool loudnessSettled, float soundingNow) const noexcept;
+    void setVoiceGain (float gain) noexcept;
+
     bool canRenderInBlocks() const noexcept;
     int samplesBeforeNextRestart (int limit) const noexcept;
     void renderOneByOne (float* left, float* right, int numSamples) noexcept;
     void renderChunk (float* left, float* right, int numSamples) noexcept;
+    void sumSquaredFades (int numSamples) noexcept;
     void stepPhases (int numSamples) noexcept;
     void drawAtFaderExtremes (int sample) noexcept;
     void renderVoice (size_t voiceIndex, int numSamples) noexcept;
@@ -87,7 +96,7 @@ private:
     std::vector<float> startPans;
 
     // Per chunk, shared by all voices, and per voice while it renders.
-    std::array<float, maxChunk> halfGains {}, levels {}, sumLeft {}, sumRight {};
+    std::array<float, maxChunk> sounding {}, halfGains {}, sumLeft {}, sumRight {};
     std::array<float, maxChunk> faderPhases {}, faderValues {}, gains {};
     std::array<std::array<float, maxChunk>, 2> oscillatorPhases {}, oscillatorSines {}, panValues {};
 

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENVALE_BUILD_TESTS=OFF > /dev/null
+cmake --preset release > /dev/null
 cmake --build build/release --target quenvale-render
 
 out=$(mktemp -d)

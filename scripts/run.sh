@@ -23,7 +23,7 @@ scripts/setup.sh
 
 build=${QUENVALE_BUILD_DIR:-build/release}
 if [ -z "${QUENVALE_BUILD_DIR:-}" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENVALE_BUILD_TESTS=OFF
+    cmake --preset release
 fi
 build=$(realpath "$build")
 

@@ -14,5 +14,6 @@ scripts/check-format.sh
 export DISPLAY=":65535"
 
 for preset in test tsan rtsan fuzz juce7; do
-    cmake --workflow --preset "$preset"
+    /usr/bin/time -f "test.sh: the $preset tree took %e s, %U s user and %S s system CPU" \
+        cmake --workflow --preset "$preset"
 done

@@ -38,9 +38,9 @@ std::string firstDifference (const FaderPairs& a, const FaderPairs& b)
     if (! sameBits (a.lastOutput.left, b.lastOutput.left) || ! sameBits (a.lastOutput.right, b.lastOutput.right))
         return "engine output";
 
-    if (! sameRamp (a.voiceGain, b.voiceGain) || ! sameRamp (a.halfVoiceGain, b.halfVoiceGain)
-        || ! sameRamp (a.outputLevel, b.outputLevel) || ! sameBits (a.smoothedVoiceCount, b.smoothedVoiceCount))
-        return "engine ramps";
+    if (! sameRamp (a.loudness, b.loudness) || ! sameBits (a.voiceGain, b.voiceGain) || ! sameRamp (a.halfVoiceGain, b.halfVoiceGain)
+        || ! sameBits (a.outputLevel, b.outputLevel) || ! sameBits (a.smoothedVoiceCount, b.smoothedVoiceCount))
+        return "engine gains";
 
     for (size_t v = 0; v < a.pairs.size(); ++v)
     {

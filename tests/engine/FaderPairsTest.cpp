@@ -86,14 +86,13 @@ TEST_F (FaderPairsTest, FirstPreparationBuildsTheBankAndRampsUpFromSilence)
     engine.prepare (3, sampleRate, 50);
 
     ASSERT_EQ (engine.pairs.size(), 50u);
-    EXPECT_FLOAT_EQ (engine.voiceGain.getTargetValue(), 0.5f / 3.0f);
-    EXPECT_FLOAT_EQ (engine.halfVoiceGain.getTargetValue(), 0.25f / 3.0f);
-    EXPECT_FLOAT_EQ (engine.outputLevel.getTargetValue(), 0.3f + 0.2f * 2.0f / 7.0f);
+    EXPECT_FLOAT_EQ (engine.outputLevel, 0.3f + 0.2f * 2.0f / 7.0f);
+    EXPECT_EQ (engine.loudness.getCurrentValue(), 0.0f);
+    EXPECT_EQ (samplesToTarget (engine.loudness), 8820);
 
-    EXPECT_EQ (engine.voiceGain.getCurrentValue(), 0.0f);
-    EXPECT_EQ (samplesToTarget (engine.voiceGain), 8820);
-    EXPECT_EQ (samplesToTarget (engine.halfVoiceGain), 8820);
-    EXPECT_EQ (samplesToTarget (engine.outputLevel), 4410);
+    renderSamples (engine, 8821); // the gain follows the fades a sample later
+    EXPECT_EQ (engine.voiceGain, 0.5f / 3.0f);
+    EXPECT_EQ (engine.halfVoiceGain.getCurrentValue(), 0.25f / 3.0f);
 
     for (const auto& pair : engine.pairs)
         EXPECT_EQ (pair.owner, &engine);
@@ -107,18 +106,19 @@ TEST_F (FaderPairsTest, CountChangesSetGainsLevelsAndClamp)
         float expectedVoiceGain, expectedLevel;
     };
 
-    // Applied in order, each starting where the one before left off.
+    // Applied in order, each starting where the one before left off; once the fades are over, each
+    // count has the voice gain the first preparation gives it.
     const Case cases[] = {
-        { 3, 3, 0.5f / 3.0f, 0.3f + 0.2f * 2.0f / 7.0f }, // unchanged: the first preparation's gain stays
-        { 4, 4, 0.25f, 0.3f + 0.2f * 3.0f / 7.0f },
-        { 3, 3, 1.0f / 3.0f, 0.3f + 0.2f * 2.0f / 7.0f },
-        { 1, 1, 1.0f, 0.3f },
-        { 8, 8, 1.0f / 8.0f, 0.5f },
-        { 10, 10, 0.1f, 0.5f },
-        { 30, 30, 1.0f / 30.0f, 0.75f },
-        { 60, 50, 1.0f / 50.0f, 1.0f },
+        { 3, 3, 0.5f / 3.0f, 0.3f + 0.2f * 2.0f / 7.0f },
+        { 4, 4, 0.125f, 0.3f + 0.2f * 3.0f / 7.0f },
+        { 3, 3, 0.5f / 3.0f, 0.3f + 0.2f * 2.0f / 7.0f },
+        { 1, 1, 0.5f, 0.3f },
+        { 8, 8, 0.5f / 8.0f, 0.5f },
+        { 10, 10, 0.05f, 0.5f },
+        { 30, 30, 0.5f / 30.0f, 0.75f },
+        { 60, 50, 0.5f / 50.0f, 1.0f },
         { 0, 0, 0.0f, 0.3f },
-        { 2, 2, 0.5f, 0.3f + 0.2f / 7.0f },
+        { 2, 2, 0.25f, 0.3f + 0.2f / 7.0f },
         { -4, 0, 0.0f, 0.3f },
     };
 
@@ -129,15 +129,14 @@ TEST_F (FaderPairsTest, CountChangesSetGainsLevelsAndClamp)
         engine.setNumPairs (c.count);
 
         EXPECT_EQ (engine.numActivePairs, c.expectedActive) << "count " << c.count;
-        EXPECT_FLOAT_EQ (engine.voiceGain.getTargetValue(), c.expectedVoiceGain) << "count " << c.count;
-        EXPECT_FLOAT_EQ (engine.halfVoiceGain.getTargetValue(), c.expectedVoiceGain * 0.5f) << "count " << c.count;
-
-        EXPECT_FLOAT_EQ (engine.outputLevel.getTargetValue(), c.expectedLevel) << "count " << c.count;
+        EXPECT_FLOAT_EQ (engine.outputLevel, c.expectedLevel) << "count " << c.count;
 
         for (int i = 0; i < 50; ++i)
             EXPECT_EQ (engine.pairs[static_cast<size_t> (i)].switchedOff, i >= c.expectedActive) << "count " << c.count << ", voice " << i;
 
         renderSamples (engine, 9000); // let every fade finish
+        EXPECT_EQ (engine.voiceGain, c.expectedVoiceGain) << "count " << c.count;
+        EXPECT_EQ (engine.halfVoiceGain.getCurrentValue(), c.expectedVoiceGain * 0.5f) << "count " << c.count;
     }
 }
 
@@ -203,8 +202,7 @@ TEST_F (FaderPairsTest, RepreparationKeepsEveryVoiceAndDrawsNothing)
     ASSERT_EQ (engine.pairs.size(), 50u);
     EXPECT_EQ (countDraws (randomBefore, engine.random), 0);
     EXPECT_EQ (engine.numActivePairs, 5);
-    EXPECT_FLOAT_EQ (engine.voiceGain.getCurrentValue(), 0.2f) << "ramps snap to their targets";
-    EXPECT_FALSE (engine.outputLevel.isSmoothing());
+    EXPECT_FALSE (engine.loudness.isSmoothing()) << "ramps snap to their targets";
 
     for (size_t i = 0; i < 50; ++i)
     {
@@ -222,6 +220,9 @@ TEST_F (FaderPairsTest, RepreparationKeepsEveryVoiceAndDrawsNothing)
             EXPECT_EQ (after.oscillators[o].phase, before.oscillators[o].phase);
         }
     }
+
+    renderSamples (engine, 1);
+    EXPECT_EQ (engine.voiceGain, 0.1f) << "five voices' gain at once";
 }
 
 TEST_F (FaderPairsTest, NonPositiveSampleRateChangesNothing)
@@ -278,8 +279,8 @@ TEST_F (FaderPairsTest, RateSetsTheCrossFadePeriodAndClamps)
     EXPECT_NEAR (voice.fader.frequency.getCurrentValue(), 0.01f * (1.0f - voice.speedFactor), 1.0e-9f);
 }
 
-// Every oscillator is a sine of RMS 1/sqrt 2 at gain h (1 +- fader), h = 1 / (2 n); over many voices
-// the fader's square averages 1/2, so n uncorrelated voices sum to an RMS of level x sqrt (3 / (8 n)),
+// Every oscillator is a sine of RMS 1/sqrt 2 at gain h (1 +- fader), h = 1 / (4 n); over many voices
+// the fader's square averages 1/2, so n uncorrelated voices sum to an RMS of level x sqrt (3 / (32 n)),
 // and a centred linear pan sends half of that to each channel.
 TEST_F (FaderPairsTest, LoudnessFollowsTheLevelForEachVoiceCount)
 {
@@ -298,7 +299,7 @@ TEST_F (FaderPairsTest, LoudnessFollowsTheLevelForEachVoiceCount)
         measure (engine, 48000); // the fades and ramps settle
 
         const auto loudness = measure (engine, 48000 * 10);
-        const auto expected = 0.5 * c.level * std::sqrt (3.0 / (8.0 * c.count));
+        const auto expected = 0.5 * c.level * std::sqrt (3.0 / (32.0 * c.count));
         EXPECT_NEAR (loudness.left, expected, 0.1 * expected) << c.count << " voices";
         EXPECT_EQ (loudness.left, loudness.right) << "width 0 puts every oscillator in the centre";
     }

@@ -1,3 +1,4 @@
+#include "ClickMeter.h"
 #include "TestHelpers.h"
 #include "plugin/ParameterIDs.h"
 
@@ -38,23 +39,16 @@ float measurePitch (QuenvaleAudioProcessor& processor, double rate)
 using HostileAutomationTest = ProcessorTest;
 
 // Ten minutes of a host throwing every parameter around every few blocks: never a bad sample,
-// never over full scale, and never a jump between samples faster than the highest sine allows.
+// never over full scale, and never a click.
 TEST_F (HostileAutomationTest, TenMinutesOfRandomJumpsStayFiniteBoundedAndClickFree)
 {
     prepare (sampleRate, blockSize);
     juce::Random random (2024);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
+    ClickMeter clicks (sampleRate, highestFrequency);
 
-    // A band-limited signal cannot move faster than 2 pi f_max times its peak per second
-    // (Bernstein); the peak is taken over the blocks around each sample, with room for the ramps.
-    const auto slopePerPeak = 2.0f * juce::MathConstants<float>::pi * highestFrequency / static_cast<float> (sampleRate);
-    constexpr int neighbourBlocks = 2;
-    constexpr int windowBlocks = 2 * neighbourBlocks + 1;
-    std::vector<juce::AudioBuffer<float>> window (windowBlocks, juce::AudioBuffer<float> (2, blockSize));
-
-    float peak = 0.0f, worstStepRatio = 0.0f;
-    float previous[2] = { 0.0f, 0.0f };
+    float peak = 0.0f;
     const auto numBlocks = static_cast<int> (600.0 * sampleRate) / blockSize;
 
     for (int block = 0; block < numBlocks; ++block)
@@ -63,29 +57,14 @@ TEST_F (HostileAutomationTest, TenMinutesOfRandomJumpsStayFiniteBoundedAndClickF
             jumpEveryParameter (processor, random);
 
         processor.processBlock (buffer, midi);
-        window[static_cast<size_t> (block % windowBlocks)].makeCopyOf (buffer, true);
-
-        if (block < windowBlocks - 1)
-            continue;
-
-        float windowPeak = 0.0f;
-        for (const auto& b : window)
-            windowPeak = std::max (windowPeak, b.getMagnitude (0, blockSize));
-
-        const auto& centre = window[static_cast<size_t> ((block - neighbourBlocks) % windowBlocks)];
-        const auto allowedStep = 1.5f * slopePerPeak * windowPeak + 1.0e-5f;
+        ASSERT_TRUE (clicks.push (buffer, blockSize)) << *clicks.failure;
 
         for (int channel = 0; channel < 2; ++channel)
         {
             for (int i = 0; i < blockSize; ++i)
             {
-                const auto sample = centre.getSample (channel, i);
+                const auto sample = buffer.getSample (channel, i);
                 ASSERT_FALSE (isBadSample (sample)) << "block " << block;
-
-                const auto step = std::abs (sample - previous[channel]);
-                ASSERT_LE (step, allowedStep) << "click in block " << block - neighbourBlocks << ", channel " << channel << ", sample " << i;
-                worstStepRatio = std::max (worstStepRatio, step / allowedStep);
-                previous[channel] = sample;
                 peak = std::max (peak, std::abs (sample));
             }
         }
@@ -93,7 +72,7 @@ TEST_F (HostileAutomationTest, TenMinutesOfRandomJumpsStayFiniteBoundedAndClickF
 
     EXPECT_LT (peak, 1.0f);
     EXPECT_GT (peak, 0.01f) << "it kept sounding";
-    std::cout << "peak " << peak << ", largest step " << worstStepRatio << " of the allowed\n";
+    std::cout << "peak " << peak << ", largest step " << clicks.worstStepRatio << " of the allowed\n";
 }
 
 TEST_F (HostileAutomationTest, RepreparingAtAnotherRateKeepsThePitch)
