@@ -11,6 +11,7 @@ namespace qv
 class ApvtsListener : public juce::AudioProcessorValueTreeState::Listener
 {
 public:
+    ApvtsListener() = default;
     explicit ApvtsListener (std::function<void (float)> callbackToUse);
     ~ApvtsListener() override = default;
 

@@ -7,8 +7,9 @@
 //   show FILE               prints what the app's settings file holds, one "name value" a line: the
 //                           window position and every parameter of the saved state; fails if the
 //                           file cannot be read or holds no state
+//   parameters              prints every parameter's ID, one a line, in the processor's order
 // Prints one line per finding; exits non-zero when a check fails.
-#include "plugin/ParameterIDs.h"
+#include "plugin/ParameterTable.h"
 #include "plugin/PluginProcessor.h"
 #include "support/RecordingCheck.h"
 
@@ -115,9 +116,17 @@ int main (int argc, char* argv[])
     if (command == "show" && argc == 3)
         return showSettings (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
 
+    if (command == "parameters" && argc == 2)
+    {
+        for (const auto& definition : Parameters::all)
+            std::cout << definition.id.toString() << std::endl;
+
+        return 0;
+    }
+
     if (command == "check" && argc == 4)
         return checkRecording (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]), juce::String (argv[3]).getDoubleValue()) ? 0 : 1;
 
-    std::cerr << "usage: QuenvaleStandaloneCheck settings FILE [dark] [VOICES] | show FILE | check RECORDING SECONDS" << std::endl;
+    std::cerr << "usage: QuenvaleStandaloneCheck settings FILE [dark] [VOICES] | show FILE | parameters | check RECORDING SECONDS" << std::endl;
     return 2;
 }
