@@ -11,7 +11,6 @@ namespace qv
 class ApvtsListener : public juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    ApvtsListener() = default;
     explicit ApvtsListener (std::function<void (float)> callbackToUse);
     ~ApvtsListener() override = default;
 

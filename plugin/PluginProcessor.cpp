@@ -82,13 +82,15 @@ QuenvaleAudioProcessor::QuenvaleAudioProcessor()
     : AudioProcessor (makeBusesProperties()),
       apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
+    // Reserved, so the listeners stay where they were registered.
+    listeners.reserve (Parameters::count);
+
     for (size_t i = 0; i < Parameters::count; ++i)
     {
+        listeners.emplace_back ([this, i] (float value) { pushSettingChange (i, value); });
+
         if (Parameters::all[i].reachSound != nullptr)
-        {
-            listeners[i].callback = [this, i] (float value) { pushSettingChange (i, value); };
-            apvts.addParameterListener (Parameters::all[i].id.toString(), &listeners[i]);
-        }
+            apvts.addParameterListener (Parameters::all[i].id.toString(), &listeners.back());
     }
 
     // What the controls show must be what is heard, even before the first parameter change.

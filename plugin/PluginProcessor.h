@@ -76,8 +76,8 @@ private:
     float getParameterValue (const juce::Identifier& parameterID) const noexcept;
     void sanitiseParameterValues (juce::ValueTree& state) const;
 
-    // One per parameter, registered only for those that reach the sound.
-    std::array<qv::ApvtsListener, Parameters::count> listeners;
+    // One per parameter, in the table's order; registered only for those that reach the sound.
+    std::vector<qv::ApvtsListener> listeners;
 
     static constexpr int engineSliceSize = 512;
     std::array<float, engineSliceSize> engineLeft {}, engineRight {}; // audio thread only
