@@ -10,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <vector>
 
 // The plug-in: eight parameters, the drone engine under a master-gain ramp, and the hand-over of
 // parameter changes to the audio thread and of voice copies back to the editor.
