@@ -24,7 +24,7 @@ public:
     void redrawFrequency (int oscillatorIndex) noexcept;
     void redrawPan (int oscillatorIndex) noexcept;
     void addOscillators (float newSampleRate);
-    float processFader() noexcept;
+    float processFader() noexcept; // no caller: getNextStereoSample needs the half gain alone too, so it scales advanceFader itself
 
     // One sample of the voice from its parts: the fader cross-fades the oscillators (gains half +-
     // the offset), the linear pans place them, the voice's fade scales the sum.

@@ -33,5 +33,5 @@ public:
     // In double: a slow fader's step is far below a float phase's resolution, and a float phase
     // would stop advancing. The waveform is shaped from the phase rounded to float.
     double phase = 0.0;
-    float glideTime = 2.0f; // seconds
+    float glideTime = 2.0f; // seconds; the smoother's length, never heard: every frequency change snaps (setFrequency)
 };

@@ -19,5 +19,5 @@ public:
         return static_cast<float> (std::sin (static_cast<double> (phaseToShape) * twoPi));
     }
 
-    static constexpr double twoPi = 6.28318; // not quite 2 pi: this is what sets the drone's pitches
+    static constexpr double twoPi = 6.28318; // 2 pi cut to six figures (pitches 0.8 ppm flat, inaudible); every sample and plateau is made with it
 };

@@ -11,11 +11,6 @@ namespace
 {
 constexpr float gainRampSeconds = 0.1f;
 
-juce::ParameterID makeParameterID (const juce::Identifier& identifier)
-{
-    return { identifier.toString(), ParameterIDs::versionHint };
-}
-
 // Strict UTF-8: every lead byte followed by exactly its continuation bytes. JUCE 8's own check
 // lets through a lead byte followed by lead bytes, which its parser then reads past the end.
 bool isStrictUtf8 (std::string_view text)
@@ -87,8 +82,16 @@ QuenvaleAudioProcessor::QuenvaleAudioProcessor()
     : AudioProcessor (makeBusesProperties()),
       apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
-    for (const auto& [id, listener] : listenedParameters())
-        apvts.addParameterListener (id.toString(), listener);
+    // Reserved, so the listeners stay where they were registered.
+    listeners.reserve (Parameters::count);
+
+    for (size_t i = 0; i < Parameters::count; ++i)
+    {
+        listeners.emplace_back ([this, i] (float value) { pushSettingChange (i, value); });
+
+        if (Parameters::all[i].reachSound != nullptr)
+            apvts.addParameterListener (Parameters::all[i].id.toString(), &listeners.back());
+    }
 
     // What the controls show must be what is heard, even before the first parameter change.
     applyAllParameters();
@@ -101,36 +104,18 @@ QuenvaleAudioProcessor::~QuenvaleAudioProcessor()
 {
     standaloneStateSaver.reset();
 
-    for (const auto& [id, listener] : listenedParameters())
-        apvts.removeParameterListener (id.toString(), listener);
+    for (size_t i = 0; i < Parameters::count; ++i)
+        if (Parameters::all[i].reachSound != nullptr)
+            apvts.removeParameterListener (Parameters::all[i].id.toString(), &listeners[i]);
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout QuenvaleAudioProcessor::createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (std::make_unique<juce::AudioParameterFloat> (makeParameterID (ParameterIDs::gain), "Gain", 0.0f, 1.0f, 1.0f));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (makeParameterID (ParameterIDs::rate), "Rate", 0.0f, 1.0f, 0.0f));
+    for (const auto& definition : Parameters::all)
+        layout.add (definition.createParameter());
 
-    // Shown as the number of sine oscillators: two per voice.
-    layout.add (std::make_unique<juce::AudioParameterInt> (
-        makeParameterID (ParameterIDs::numVoices), "Num Voices", 1, maxVoices, 3,
-        juce::AudioParameterIntAttributes()
-            .withLabel ("Num Voices")
-            .withStringFromValueFunction ([] (int value, int) { return juce::String (2 * value); })));
-
-    layout.add (std::make_unique<juce::AudioParameterBool> (
-        makeParameterID (ParameterIDs::lockRange), "Lock", true,
-        juce::AudioParameterBoolAttributes().withLabel ("Lock Frequency Range")));
-    layout.add (std::make_unique<juce::AudioParameterBool> (
-        makeParameterID (ParameterIDs::darkMode), "Dark Mode", false,
-        juce::AudioParameterBoolAttributes().withLabel ("Dark Mode")));
-
-    layout.add (std::make_unique<juce::AudioParameterFloat> (makeParameterID (ParameterIDs::stereoWidth), "Stereo Width", 0.0f, 1.0f, 0.5f));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (makeParameterID (ParameterIDs::freqRangeMin), "Frequency Range Min Value",
-                                                             minFreqBound, maxFreqBound, defaultFreqRangeMin));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (makeParameterID (ParameterIDs::freqRangeMax), "Frequency Range Max Value",
-                                                             minFreqBound, maxFreqBound, defaultFreqRangeMax));
     return layout;
 }
 
@@ -327,21 +312,11 @@ void QuenvaleAudioProcessor::removeVoiceViewer() noexcept
     voiceSnapshots.removeViewer();
 }
 
-std::array<std::pair<juce::Identifier, qv::ApvtsListener*>, 6> QuenvaleAudioProcessor::listenedParameters()
-{
-    return { { { ParameterIDs::gain, &gainListener },
-               { ParameterIDs::rate, &rateListener },
-               { ParameterIDs::numVoices, &numVoicesListener },
-               { ParameterIDs::stereoWidth, &stereoWidthListener },
-               { ParameterIDs::freqRangeMin, &freqRangeMinListener },
-               { ParameterIDs::freqRangeMax, &freqRangeMaxListener } } };
-}
-
-void QuenvaleAudioProcessor::pushSettingChange (Setting setting, float value) noexcept
+void QuenvaleAudioProcessor::pushSettingChange (size_t parameterIndex, float value) noexcept
 {
     // A full queue (audio stopped while the controls move) loses no change: the audio thread then
     // re-reads every parameter, which already holds the newest values.
-    if (! settingChanges.push ({ setting, value }))
+    if (! settingChanges.push ({ parameterIndex, value }))
         settingChangesOverflowed.store (true, std::memory_order_release);
 }
 
@@ -350,36 +325,18 @@ void QuenvaleAudioProcessor::applyPendingSettingChanges() noexcept
     SettingChange change;
 
     while (settingChanges.pop (change))
-        applySettingChange (change);
+        Parameters::all[change.parameterIndex].reachSound (*this, change.value);
 
     if (settingChangesOverflowed.exchange (false, std::memory_order_acq_rel))
         applyAllParameters();
 }
 
-void QuenvaleAudioProcessor::applySettingChange (SettingChange change) noexcept
-{
-    const auto unitValue = juce::jlimit (0.0f, 1.0f, change.value);
-
-    switch (change.setting)
-    {
-        case Setting::gain: smoothedGain.setTargetValue (unitValue * maxGain); break;
-        case Setting::rate: faderPairs.setRate (unitValue); break;
-        case Setting::numVoices: faderPairs.setNumPairs (static_cast<int> (change.value)); break;
-        case Setting::stereoWidth: faderPairs.setStereoWidth (unitValue); break;
-        case Setting::freqRangeMin: faderPairs.setMinFrequency (change.value); break;
-        case Setting::freqRangeMax: faderPairs.setMaxFrequency (change.value); break;
-    }
-}
-
 void QuenvaleAudioProcessor::applyAllParameters() noexcept
 {
-    // The range and width first, so voices switched on by the count draw from the newest values.
-    applySettingChange ({ Setting::gain, getParameterValue (ParameterIDs::gain) });
-    applySettingChange ({ Setting::rate, getParameterValue (ParameterIDs::rate) });
-    applySettingChange ({ Setting::stereoWidth, getParameterValue (ParameterIDs::stereoWidth) });
-    applySettingChange ({ Setting::freqRangeMin, getParameterValue (ParameterIDs::freqRangeMin) });
-    applySettingChange ({ Setting::freqRangeMax, getParameterValue (ParameterIDs::freqRangeMax) });
-    applySettingChange ({ Setting::numVoices, getParameterValue (ParameterIDs::numVoices) });
+    for (const bool last : { false, true })
+        for (const auto& definition : Parameters::all)
+            if (definition.reachSound != nullptr && definition.appliedLast == last)
+                definition.reachSound (*this, getParameterValue (definition.id));
 }
 
 float QuenvaleAudioProcessor::getParameterValue (const juce::Identifier& parameterID) const noexcept

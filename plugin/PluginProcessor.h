@@ -2,6 +2,7 @@
 
 #include "../engine/FaderPairs.h"
 #include "ApvtsListener.h"
+#include "ParameterTable.h"
 #include "SettingChangeQueue.h"
 #include "StandaloneStateSaver.h"
 #include "VoiceSnapshotExchange.h"
@@ -9,7 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
-#include <utility>
+#include <vector>
 
 // The plug-in: eight parameters, the drone engine under a master-gain ramp, and the hand-over of
 // parameter changes to the audio thread and of voice copies back to the editor.
@@ -49,57 +50,35 @@ public:
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    const float maxGain = 0.3f;
+    static constexpr float maxGain = 0.3f; // the gain parameter's 1
+    static constexpr int maxVoices = 50;
 
     // Owned by the audio thread once prepared. Other threads may touch it only while no audio
     // runs (tests seed its random source before the first preparation).
     FaderPairs faderPairs;
-
-    const int maxVoices = 50;
-    const float maxFreqBound = 2000.0f; // Hz
-    const float minFreqBound = 80.0f; // Hz
-    const float defaultFreqRangeMin = 120.0f; // Hz
-    const float defaultFreqRangeMax = 1200.0f; // Hz
 
     // Audio thread only, like the engine.
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> smoothedGain { maxGain };
 
     juce::AudioProcessorValueTreeState apvts;
 
-    qv::ApvtsListener gainListener { [this] (float v) { pushSettingChange (Setting::gain, v); } };
-    qv::ApvtsListener rateListener { [this] (float v) { pushSettingChange (Setting::rate, v); } };
-    qv::ApvtsListener numVoicesListener { [this] (float v) { pushSettingChange (Setting::numVoices, v); } };
-    qv::ApvtsListener stereoWidthListener { [this] (float v) { pushSettingChange (Setting::stereoWidth, v); } };
-    qv::ApvtsListener freqRangeMinListener { [this] (float v) { pushSettingChange (Setting::freqRangeMin, v); } };
-    qv::ApvtsListener freqRangeMaxListener { [this] (float v) { pushSettingChange (Setting::freqRangeMax, v); } };
-
 private:
-    enum class Setting
-    {
-        gain,
-        rate,
-        numVoices,
-        stereoWidth,
-        freqRangeMin,
-        freqRangeMax
-    };
-
     struct SettingChange
     {
-        Setting setting = Setting::gain;
+        size_t parameterIndex = 0; // into Parameters::all
         float value = 0.0f;
     };
 
     static BusesProperties makeBusesProperties();
 
-    // The six parameters that reach the sound, each with its listener, in registration order.
-    std::array<std::pair<juce::Identifier, qv::ApvtsListener*>, 6> listenedParameters();
-    void pushSettingChange (Setting setting, float value) noexcept;
+    void pushSettingChange (size_t parameterIndex, float value) noexcept;
     void applyPendingSettingChanges() noexcept;
-    void applySettingChange (SettingChange change) noexcept;
     void applyAllParameters() noexcept;
     float getParameterValue (const juce::Identifier& parameterID) const noexcept;
     void sanitiseParameterValues (juce::ValueTree& state) const;
+
+    // One per parameter, in the table's order; registered only for those that reach the sound.
+    std::vector<qv::ApvtsListener> listeners;
 
     static constexpr int engineSliceSize = 512;
     std::array<float, engineSliceSize> engineLeft {}, engineRight {}; // audio thread only

@@ -29,11 +29,13 @@ done
 # An audio input would make hosts treat it as an effect, silent on an instrument track.
 audioPorts=$(grep -c "lv2core#AudioPort" "$work/lv2info.txt" || true)
 [ "$audioPorts" -eq 2 ] && echo "ok:   2 audio ports, no input" || { echo "FAIL: $audioPorts audio ports, expected the 2 outputs"; failures=$((failures + 1)); }
-for parameter in gain rate numVoices lockRange darkMode stereoWidth freqRangeMin freqRangeMax; do
+# Every parameter the plug-in declares must be an LV2 parameter that hosts can write.
+mapfile -t parameters < <("$helper" parameters)
+for parameter in "${parameters[@]}"; do
     expect "parameter $parameter" "<$uri:$parameter>" "$work/description.ttl"
 done
 writable=$(sed -n '/patch#writable/,/;/p' "$work/description.ttl" | grep -c "<$uri:" || true)
-[ "$writable" -eq 8 ] && echo "ok:   8 writable parameters" || { echo "FAIL: $writable writable parameters, expected 8"; failures=$((failures + 1)); }
+[ "$writable" -eq "${#parameters[@]}" ] && echo "ok:   $writable writable parameters" || { echo "FAIL: $writable writable parameters, expected ${#parameters[@]}"; failures=$((failures + 1)); }
 
 # jalv reads commands from its standard input and quits when that ends: a pipe held open for
 # reading and writing never ends.

@@ -1,5 +1,7 @@
 #include "LockingTwoHeadedSlider.h"
 
+#include "ThumbRules.h"
+
 namespace qv
 {
 LockingTwoHeadedSlider::LockingTwoHeadedSlider (SliderStyle style, TextEntryBoxPosition textBoxPosition,
@@ -19,27 +21,15 @@ void LockingTwoHeadedSlider::moveThumb (SliderThumb::Which which, double value)
         return;
     }
 
-    // A locked pair moves as one, and a pair that would leave the range stays where it is. A jump
-    // can be longer than the distance between the thumbs, and a thumb cannot pass its partner, so
-    // the thumb ahead moves first and the other follows.
-    const auto shift = value - (which == SliderThumb::Which::lower ? getMinValue() : getMaxValue());
-    const auto newMin = getMinValue() + shift;
-    const auto newMax = getMaxValue() + shift;
+    // The rule sees the value asked for, before the slider would stop the thumb at its partner: a
+    // jump can be longer than the distance between the thumbs.
+    const ThumbPair current { getMinValue(), getMaxValue() };
+    const auto moved = moveLocked (current, which, value, getRange());
 
-    if (newMin < getMinimum() || newMax > getMaximum())
+    if (moved == current)
         return;
 
     ScopedDragNotification gesture (*this);
-
-    if (shift > 0.0)
-    {
-        setMaxValue (newMax, juce::sendNotificationSync, false);
-        setMinValue (newMin, juce::sendNotificationSync, false);
-    }
-    else
-    {
-        setMinValue (newMin, juce::sendNotificationSync, false);
-        setMaxValue (newMax, juce::sendNotificationSync, false);
-    }
+    setMinAndMaxValues (moved.lower, moved.upper, juce::sendNotificationSync);
 }
 } // namespace qv

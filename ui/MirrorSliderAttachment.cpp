@@ -6,10 +6,8 @@ namespace qv
 {
 MirrorSliderAttachment::MirrorSliderAttachment (juce::RangedAudioParameter& parameter, juce::Slider& s)
     : parameterChanged ([this] (float v) {
-          const auto w = juce::jlimit (0.0f, static_cast<float> (slider.getMaximum()), std::abs (v));
-          slider.setMaxValue (w, juce::dontSendNotification, false);
-          slider.setMinValue (-w, juce::dontSendNotification, false);
-          rememberThumbs();
+          // A width places the thumbs as the right thumb moved there would.
+          placeThumbs (mirror (SliderThumb::Which::upper, std::abs (v), slider.getMaximum()));
       }),
       slider (s),
       attachment (parameter, parameterChanged)
@@ -28,30 +26,16 @@ void MirrorSliderAttachment::sliderValueChanged (juce::Slider* changed)
     if (changed != &slider)
         return;
 
-    // A thumb dragged across the centre counts as no width at all.
-    const auto v = lowerThumbMoved()
-                       ? std::abs (juce::jlimit (static_cast<float> (slider.getMinimum()), 0.0f, static_cast<float> (slider.getMinValue())))
-                       : juce::jlimit (0.0f, static_cast<float> (slider.getMaximum()), static_cast<float> (slider.getMaxValue()));
-
-    slider.setMinAndMaxValues (-v, v, juce::dontSendNotification);
-    rememberThumbs();
-    attachment.setValueAsPartOfGesture (v);
+    const auto moved = findMovedThumb (slider.getThumbBeingDragged(), lastThumbs, getThumbs (slider));
+    const auto pair = mirror (moved, getThumbs (slider).of (moved), slider.getMaximum());
+    placeThumbs (pair);
+    attachment.setValueAsPartOfGesture (static_cast<float> (pair.upper));
 }
 
-bool MirrorSliderAttachment::lowerThumbMoved() const
+void MirrorSliderAttachment::placeThumbs (ThumbPair pair)
 {
-    if (const auto dragged = slider.getThumbBeingDragged(); dragged >= 0)
-        return dragged == 1;
-
-    // Keys and screen readers move a thumb without dragging it: the lower one moved if only its
-    // value changed.
-    return slider.getMinValue() != lastMin && slider.getMaxValue() == lastMax;
-}
-
-void MirrorSliderAttachment::rememberThumbs()
-{
-    lastMin = slider.getMinValue();
-    lastMax = slider.getMaxValue();
+    slider.setMinAndMaxValues (pair.lower, pair.upper, juce::dontSendNotification);
+    lastThumbs = getThumbs (slider);
 }
 
 void MirrorSliderAttachment::sliderDragStarted (juce::Slider*)

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "ThumbRules.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
 
 namespace qv
 {
-// Shows one parameter w on a two-value slider as the mirrored thumb pair (-w, +w), in both directions.
+// Shows one parameter w on a two-value slider as the mirrored thumb pair (-w, +w), in both
+// directions: the width mirror applies to parameter changes and to changes made on the slider.
 class MirrorSliderAttachment : public juce::Slider::Listener
 {
 public:
@@ -18,13 +21,12 @@ public:
     void sliderDragEnded (juce::Slider*) override;
 
 private:
-    bool lowerThumbMoved() const;
-    void rememberThumbs();
+    void placeThumbs (ThumbPair pair);
 
     std::function<void (float)> parameterChanged;
     juce::Slider& slider;
     juce::ParameterAttachment attachment;
-    double lastMin = 0.0, lastMax = 0.0;
+    ThumbPair lastThumbs; // as this attachment last placed them
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MirrorSliderAttachment)
 };

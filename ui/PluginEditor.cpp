@@ -1,6 +1,6 @@
 #include "PluginEditor.h"
 
-#include "../plugin/ParameterIDs.h"
+#include "../plugin/ParameterTable.h"
 
 #include <algorithm>
 #include <iterator>
@@ -10,6 +10,8 @@
 namespace
 {
 constexpr int refreshIntervalMs = 41; // about 24 frames a second
+constexpr double widthStep = 0.01;
+constexpr double rangeStepHz = 5.0;
 constexpr float focusOutlineThickness = 2.0f; // pixels
 constexpr float focusOutlineCorner = 6.0f; // pixels
 constexpr float focusOutlineGap = 4.0f; // pixels between a toggle's content and its outline
@@ -39,8 +41,11 @@ QuenvaleAudioProcessorEditor::QuenvaleAudioProcessorEditor (QuenvaleAudioProcess
     setupSlider (numVoicesSlider, numVoicesLabel, "Num Voices");
     setupSlider (gainSlider, gainLabel, "Master Gain");
     setupSlider (rateSlider, rateLabel, "Rate");
-    setupSlider (stereoWidthSlider, stereoWidthLabel, "Stereo Width", -1.0, 1.0, 0.01);
-    setupSlider (rangeSlider, rangeLabel, "Range", 80.0, 2000.0, 5.0);
+    // The width w shows as the thumbs (-w, w).
+    const auto& width = Parameters::get (ParameterIDs::stereoWidth);
+    const auto& range = Parameters::get (ParameterIDs::freqRangeMin);
+    setupSlider (stereoWidthSlider, stereoWidthLabel, "Stereo Width", -width.maximum, width.maximum, widthStep);
+    setupSlider (rangeSlider, rangeLabel, "Range", range.minimum, range.maximum, rangeStepHz);
 
     // What a screen reader announces for each control.
     numVoicesSlider.setDescription ("Number of voices, each a pair of sine oscillators; the value shows the oscillators");

@@ -4,7 +4,7 @@ namespace qv
 {
 namespace
 {
-float getPlainValue (const juce::RangedAudioParameter& parameter)
+double getPlainValue (const juce::RangedAudioParameter& parameter)
 {
     return parameter.getNormalisableRange().convertFrom0to1 (parameter.getValue());
 }
@@ -16,19 +16,18 @@ TwoHeadedSliderAttachment::TwoHeadedSliderAttachment (juce::RangedAudioParameter
     : slider (s),
       minParameterChanged ([this] (float v) {
           slider.setMinValue (v, juce::dontSendNotification, false);
-          lastMin = static_cast<float> (slider.getMinValue());
+          lastThumbs.lower = slider.getMinValue();
           slider.updateText();
       }),
       maxParameterChanged ([this] (float v) {
           slider.setMaxValue (v, juce::dontSendNotification, false);
-          lastMax = static_cast<float> (slider.getMaxValue());
+          lastThumbs.upper = slider.getMaxValue();
           slider.updateText();
       }),
       minAttachment (minParameter, minParameterChanged),
       maxAttachment (maxParameter, maxParameterChanged),
       isLocked (std::move (predicate)),
-      lastMin (getPlainValue (minParameter)),
-      lastMax (getPlainValue (maxParameter))
+      lastThumbs { getPlainValue (minParameter), getPlainValue (maxParameter) }
 {
     slider.addListener (this);
 
@@ -47,47 +46,16 @@ void TwoHeadedSliderAttachment::sliderValueChanged (juce::Slider*)
 {
     if (isLocked())
     {
-        const auto distance = static_cast<double> (lastMax - lastMin);
-
-        if (getMovedThumb() == 1)
-        {
-            // A step that would push the partner past the top of the range is undone.
-            if (slider.getMaximum() >= slider.getMinValue() + distance)
-                slider.setMaxValue (slider.getMinValue() + distance, juce::dontSendNotification, false);
-            else
-                slider.setMinValue (lastMin, juce::dontSendNotification, false);
-
-            slider.setMaxValue (slider.getMinValue() + distance, juce::sendNotificationAsync, false);
-        }
-        else
-        {
-            if (slider.getMaxValue() - distance >= slider.getMinimum())
-                slider.setMinValue (slider.getMaxValue() - distance, juce::dontSendNotification, false);
-            else
-                slider.setMaxValue (lastMax, juce::dontSendNotification, false);
-
-            slider.setMinValue (slider.getMaxValue() - distance, juce::sendNotificationAsync, false);
-        }
+        // The slider has already moved the thumb, within the range and not past its partner.
+        const auto moved = findMovedThumb (slider.getThumbBeingDragged(), lastThumbs, getThumbs (slider));
+        const auto pair = moveLocked (lastThumbs, moved, getThumbs (slider).of (moved), slider.getRange());
+        slider.setMinAndMaxValues (pair.lower, pair.upper, juce::dontSendNotification);
     }
 
     minAttachment.setValueAsPartOfGesture (static_cast<float> (slider.getMinValue()));
     maxAttachment.setValueAsPartOfGesture (static_cast<float> (slider.getMaxValue()));
     slider.updateText();
-
-    lastMin = static_cast<float> (slider.getMinValue());
-    lastMax = static_cast<float> (slider.getMaxValue());
-}
-
-int TwoHeadedSliderAttachment::getMovedThumb() const
-{
-    if (const auto dragged = slider.getThumbBeingDragged(); dragged >= 0)
-        return dragged;
-
-    // Keys and screen readers move a thumb without dragging it: the lower one moved if only its
-    // value changed.
-    const auto minChanged = static_cast<float> (slider.getMinValue()) != lastMin;
-    const auto maxChanged = static_cast<float> (slider.getMaxValue()) != lastMax;
-    return minChanged && ! maxChanged ? 1 : 2;
+    lastThumbs = getThumbs (slider);
 }
 
 void TwoHeadedSliderAttachment::sliderDragStarted (juce::Slider*)

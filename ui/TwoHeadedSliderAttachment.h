@@ -1,13 +1,16 @@
 #pragma once
 
+#include "ThumbRules.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
 
 namespace qv
 {
-// Binds the thumbs of a two-value slider to two parameters; while locked, a drag moves both
-// thumbs so that the distance between them stays the same.
+// Binds the thumbs of a two-value slider to two parameters; while locked, a change made on the
+// slider keeps the distance between the thumbs (the range lock). Parameter changes move each thumb
+// as they come.
 class TwoHeadedSliderAttachment : public juce::Slider::Listener
 {
 public:
@@ -20,17 +23,13 @@ public:
     void sliderDragEnded (juce::Slider*) override;
 
 private:
-    // 1 for the lower thumb, 2 for the upper one, as juce::Slider counts them.
-    int getMovedThumb() const;
-
     juce::Slider& slider;
     std::function<void (float)> minParameterChanged;
     std::function<void (float)> maxParameterChanged;
     juce::ParameterAttachment minAttachment;
     juce::ParameterAttachment maxAttachment;
     std::function<bool()> isLocked;
-    float lastMin = 0.0f;
-    float lastMax = 0.0f;
+    ThumbPair lastThumbs; // the thumbs before the change being handled
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TwoHeadedSliderAttachment)
 };

@@ -1,5 +1,5 @@
 #include "TestHelpers.h"
-#include "plugin/ParameterIDs.h"
+#include "plugin/ParameterTable.h"
 
 namespace
 {
@@ -58,4 +58,49 @@ TEST_F (ParameterTest, VoiceCountShowsTwiceItsValueAndReadsTypedCountsAsIs)
         EXPECT_EQ (numVoices->getText (numVoices->convertTo0to1 (static_cast<float> (count)), 0), text);
 
     EXPECT_FLOAT_EQ (numVoices->convertFrom0to1 (numVoices->getValueForText ("6")), 6.0f);
+}
+
+// Each parameter away from its default, in a processor otherwise the same as a reference one: the
+// sound must change exactly for the parameters whose row hands their value to the sound.
+TEST_F (ParameterTest, ExactlyTheParametersThatReachTheSoundChangeIt)
+{
+    const auto awayFromDefault = [] (const ParameterDefinition& definition) {
+        if (definition.type == ParameterDefinition::Type::toggle)
+            return 1.0f - definition.defaultValue;
+
+        // Over a third of the way up, where no parameter's default sits.
+        const auto value = definition.minimum + 0.37f * (definition.maximum - definition.minimum);
+        return definition.type == ParameterDefinition::Type::whole ? std::round (value) : value;
+    };
+
+    const auto renderWith = [&] (const ParameterDefinition* changed) {
+        QuenvaleAudioProcessor instance;
+        instance.faderPairs.random.setSeed (seed);
+
+        if (changed != nullptr)
+        {
+            auto* parameter = instance.apvts.getParameter (changed->id.toString());
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (awayFromDefault (*changed)));
+        }
+
+        instance.prepareToPlay (48000.0, 4096);
+        juce::AudioBuffer<float> buffer (2, 4096);
+        juce::MidiBuffer midi;
+        instance.processBlock (buffer, midi);
+        return buffer;
+    };
+
+    const auto reference = renderWith (nullptr);
+
+    for (const auto& definition : Parameters::all)
+    {
+        const auto output = renderWith (&definition);
+        auto same = true;
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < output.getNumSamples(); ++i)
+                same = same && output.getSample (channel, i) == reference.getSample (channel, i);
+
+        EXPECT_EQ (same, definition.reachSound == nullptr) << definition.id.toString();
+    }
 }

@@ -12,8 +12,9 @@
 //                           for in the window: the themes' backgrounds, the editor's size, the
 //                           theme toggle's centre and the status banners' colours, heights and
 //                           button
+//   parameters              prints every parameter's ID, one a line, in the processor's order
 // Prints one line per finding; exits non-zero when a check fails.
-#include "plugin/ParameterIDs.h"
+#include "plugin/ParameterTable.h"
 #include "plugin/PluginProcessor.h"
 #include "standalone/StatusBanner.h"
 #include "ui/PluginEditor.h"
@@ -152,13 +153,21 @@ int main (int argc, char* argv[])
     if (command == "show" && argc == 3)
         return showSettings (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
 
+    if (command == "parameters" && argc == 2)
+    {
+        for (const auto& definition : Parameters::all)
+            std::cout << definition.id.toString() << std::endl;
+
+        return 0;
+    }
+
     if (command == "check" && argc == 4)
         return checkRecording (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]), juce::String (argv[3]).getDoubleValue()) ? 0 : 1;
 
     if (command == "layout" && argc == 2)
         return printLayout();
 
-    std::cerr << "usage: QuenvaleStandaloneCheck settings FILE [dark] [default] [VOICES] | show FILE | check RECORDING SECONDS | layout"
+    std::cerr << "usage: QuenvaleStandaloneCheck settings FILE [dark] [default] [VOICES] | show FILE | parameters | check RECORDING SECONDS | layout"
               << std::endl;
     return 2;
 }

@@ -2,7 +2,7 @@
 // state, copies the voices and opens, refreshes, paints and closes the editor. Meant to run under
 // ThreadSanitizer.
 #include "TestHelpers.h"
-#include "plugin/ParameterIDs.h"
+#include "plugin/ParameterTable.h"
 #include "ui/PluginEditor.h"
 
 #include <atomic>
@@ -29,8 +29,6 @@ TEST (ThreadSafetyStressTest, ParametersStateAndVoiceCopiesRaceFreeWithRendering
         }
     });
 
-    const juce::Identifier listened[] = { ParameterIDs::gain, ParameterIDs::rate, ParameterIDs::numVoices,
-                                          ParameterIDs::stereoWidth, ParameterIDs::freqRangeMin, ParameterIDs::freqRangeMax };
     juce::Random random (5);
     size_t voicesSeen = 0;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -39,8 +37,9 @@ TEST (ThreadSafetyStressTest, ParametersStateAndVoiceCopiesRaceFreeWithRendering
 
     for (int round = 0; juce::Time::getMillisecondCounter() < deadline || blocksRendered.load() < 200 || round < 400; ++round)
     {
-        for (const auto& id : listened)
-            processor.apvts.getParameter (id.toString())->setValueNotifyingHost (random.nextFloat());
+        for (const auto& definition : Parameters::all)
+            if (definition.reachSound != nullptr)
+                processor.apvts.getParameter (definition.id.toString())->setValueNotifyingHost (random.nextFloat());
 
         const auto copy = processor.getFaderPairsCopy();
         ASSERT_EQ (copy->size(), 50u);

@@ -173,6 +173,8 @@ TEST_F (KeyboardAccessTest, ArrowKeysMoveEachSingleValueSlider)
     }
 }
 
+// What each key moves, and that a key reaches the lock rule (whose cases are in ThumbRulesTest),
+// also where the jump is longer than the distance between the thumbs.
 TEST_F (KeyboardAccessTest, KeysOnTheRangeThumbsFollowTheLockRule)
 {
     struct Case
@@ -193,14 +195,8 @@ TEST_F (KeyboardAccessTest, KeysOnTheRangeThumbsFollowTheLockRule)
         { "unlocked, high end", false, 300.0f, 500.0f, false, juce::KeyPress::endKey, 300.0, 2000.0 },
         { "unlocked, low end stops at the high thumb", false, 300.0f, 500.0f, true, juce::KeyPress::endKey, 500.0, 500.0 },
         { "locked, low up", true, 300.0f, 500.0f, true, juce::KeyPress::upKey, 305.0, 505.0 },
-        { "locked, high down", true, 300.0f, 500.0f, false, juce::KeyPress::leftKey, 295.0, 495.0 },
-        { "locked, low page down", true, 300.0f, 500.0f, true, juce::KeyPress::pageDownKey, 250.0, 450.0 },
         { "locked, low page up, gap shorter than the jump", true, 300.0f, 320.0f, true, juce::KeyPress::pageUpKey, 350.0, 370.0 },
-        { "locked, high end", true, 300.0f, 500.0f, false, juce::KeyPress::endKey, 1800.0, 2000.0 },
-        { "locked, low home", true, 300.0f, 500.0f, true, juce::KeyPress::homeKey, 80.0, 280.0 },
         { "locked, low end would push high past the top", true, 300.0f, 500.0f, true, juce::KeyPress::endKey, 300.0, 500.0 },
-        { "locked, low page up near the top", true, 1780.0f, 1980.0f, true, juce::KeyPress::pageUpKey, 1780.0, 1980.0 },
-        { "locked, high home would push low past the bottom", true, 300.0f, 500.0f, false, juce::KeyPress::homeKey, 300.0, 500.0 },
     };
 
     for (const auto& c : cases)
@@ -247,9 +243,7 @@ TEST_F (KeyboardAccessTest, TheWidthThumbsKeepTheMirror)
 
     const Case cases[] = {
         { "left set outwards", true, -0.8, 0, 0.8f },
-        { "right set inwards", false, 0.3, 0, 0.3f },
         { "left set across the centre", true, 0.2, 0, 0.0f },
-        { "right set across the centre", false, -0.4, 0, 0.0f },
         { "left key outwards", true, 0.0, juce::KeyPress::leftKey, 0.51f },
         { "left key inwards", true, 0.0, juce::KeyPress::rightKey, 0.49f },
         { "right key outwards", false, 0.0, juce::KeyPress::rightKey, 0.51f },

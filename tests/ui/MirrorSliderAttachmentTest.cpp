@@ -43,6 +43,7 @@ TEST_F (MirrorSliderAttachmentTest, TheParameterPlacesBothThumbsWithoutBeingWrit
     }
 }
 
+// The mirror itself is tested in ThumbRulesTest; these show that each way of moving a thumb reaches it.
 TEST_F (MirrorSliderAttachmentTest, DraggingEitherThumbMirrorsTheOtherAndWritesTheWidth)
 {
     struct Case
@@ -55,7 +56,6 @@ TEST_F (MirrorSliderAttachmentTest, DraggingEitherThumbMirrorsTheOtherAndWritesT
 
     const Case cases[] = {
         { "upper thumb outwards", 0.5, 0.75, 0.75 },
-        { "lower thumb inwards", -0.5, -0.3, 0.3 },
         { "lower thumb across the centre", -0.5, 0.2, 0.0 },
     };
 
@@ -87,9 +87,6 @@ TEST_F (MirrorSliderAttachmentTest, AThumbSetWithoutADragMirrorsTheOther)
 
     const Case cases[] = {
         { "lower thumb outwards", true, -0.8, 0.8 },
-        { "lower thumb inwards", true, -0.2, 0.2 },
-        { "lower thumb across the centre", true, 0.3, 0.0 },
-        { "upper thumb outwards", false, 0.9, 0.9 },
         { "upper thumb across the centre", false, -0.3, 0.0 },
     };
 

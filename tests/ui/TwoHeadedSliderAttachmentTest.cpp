@@ -62,6 +62,7 @@ TEST_F (TwoHeadedSliderAttachmentTest, InitialPlacementPutsTheUpperThumbFirst)
     EXPECT_EQ (slider.getMaxValue(), 1200.0);
 }
 
+// The lock rule itself is tested in ThumbRulesTest; these show that a drag reaches it.
 TEST_F (TwoHeadedSliderAttachmentTest, DragsFollowTheLockRule)
 {
     struct Case
@@ -76,9 +77,7 @@ TEST_F (TwoHeadedSliderAttachmentTest, DragsFollowTheLockRule)
     const Case cases[] = {
         { "locked, lower up", true, 300.0, stepsFrom (305.0, 800.0, 5.0), 800.0, 1000.0 },
         { "locked, lower up past the top", true, 300.0, stepsFrom (310.0, 1950.0, 10.0), 1800.0, 2000.0 },
-        { "locked, upper down past the bottom", true, 500.0, stepsFrom (490.0, 100.0, -10.0), 80.0, 280.0 },
         { "unlocked, lower up", false, 300.0, stepsFrom (305.0, 450.0, 5.0), 450.0, 500.0 },
-        { "unlocked, upper down", false, 500.0, stepsFrom (495.0, 350.0, -5.0), 300.0, 350.0 },
     };
 
     for (const auto& c : cases)
@@ -155,6 +154,7 @@ TEST_F (TwoHeadedSliderAttachmentTest, EveryDragOrKeyIsOneGesturePairOnBothParam
     processor.removeListener (&gestures);
 }
 
+// A thumb set without a drag, as keys and screen readers set it, reaches the lock rule too.
 TEST_F (TwoHeadedSliderAttachmentTest, AMoveWithoutADragIsTakenForTheThumbWhoseValueChanged)
 {
     struct Case
@@ -169,12 +169,8 @@ TEST_F (TwoHeadedSliderAttachmentTest, AMoveWithoutADragIsTakenForTheThumbWhoseV
 
     const Case cases[] = {
         { "locked, lower up", true, 300.0f, 500.0f, true, 350.0, 350.0, 550.0 },
-        { "locked, lower down", true, 300.0f, 500.0f, true, 200.0, 200.0, 400.0 },
         { "locked, upper up", true, 300.0f, 500.0f, false, 700.0, 500.0, 700.0 },
-        { "locked, lower pushing the upper past the top", true, 1700.0f, 1950.0f, true, 1900.0, 1700.0, 1950.0 },
-        { "locked, upper pushing the lower past the bottom", true, 150.0f, 400.0f, false, 300.0, 150.0, 400.0 },
         { "unlocked, lower up", false, 300.0f, 500.0f, true, 350.0, 350.0, 500.0 },
-        { "unlocked, upper down", false, 300.0f, 500.0f, false, 400.0, 300.0, 400.0 },
     };
 
     for (const auto& c : cases)
