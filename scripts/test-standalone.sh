@@ -223,8 +223,9 @@ case "$case" in
             sleep 1.5 # past the periodic save's first check, which saves whatever the start changed
             darkMode=Off
             # The theme is toggled until a toggle is seen on screen before the periodic save writes
-            # it, so that only the save at the quit can keep it.
-            for attempt in 1 2 3 4 5; do
+            # it, so that only the save at the quit can keep it. On a loaded machine the screenshot
+            # that confirms a toggle can take longer than the save's period, hence several attempts.
+            for attempt in $(seq 10); do
                 stamp=$(settingsStamp)
                 clickThemeToggle
                 changedAt=$(now)
@@ -233,7 +234,7 @@ case "$case" in
                 # The background at the editor's top edge, where nothing else is drawn.
                 waitFor 10 eval '[ "$(editorPixel 300 10)" = "$expectedColour" ]' || fail "SIG$signal: the click on the theme toggle did not take"
                 [ "$(settingsStamp)" = "$stamp" ] && break
-                [ "$attempt" -lt 5 ] || fail "SIG$signal: the periodic save came first five times"
+                [ "$attempt" -lt 10 ] || fail "SIG$signal: the periodic save came first ten times"
                 echo "note: SIG$signal: the periodic save came first; toggling again"
             done
             position=$(windowPosition)
