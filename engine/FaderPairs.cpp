@@ -39,6 +39,8 @@ void FaderPairs::prepare (int numActive, float newSampleRate, int maxPairs)
     faderRows.resize (static_cast<size_t> (faderLanes.paddedSize() * maxChunk));
     oscillatorRows.resize (static_cast<size_t> (oscillatorLanes.paddedSize() * maxChunk));
     faderExtremes.resize (static_cast<size_t> (faderLanes.paddedSize()));
+    faderRowsWanted.resize (static_cast<size_t> (faderLanes.paddedSize() / PhaseLanes::rowLanes));
+    oscillatorRowsWanted.resize (static_cast<size_t> (oscillatorLanes.paddedSize() / PhaseLanes::rowLanes));
     lastFaderSines.resize (static_cast<size_t> (faderLanes.paddedSize()));
     lastOscillatorSines.resize (static_cast<size_t> (oscillatorLanes.paddedSize()));
     redraws.resize (2 * static_cast<size_t> (numPairs) * maxChunk);
@@ -226,6 +228,9 @@ void FaderPairs::sumSquaredFades (int numSamples) noexcept
 
 void FaderPairs::stepPhases (int numSamples) noexcept
 {
+    std::fill (faderRowsWanted.begin(), faderRowsWanted.end(), char { 0 });
+    std::fill (oscillatorRowsWanted.begin(), oscillatorRowsWanted.end(), char { 0 });
+
     for (size_t v = 0; v < pairs.size(); ++v)
     {
         const auto& pair = pairs[v];
@@ -240,21 +245,48 @@ void FaderPairs::stepPhases (int numSamples) noexcept
             startPans[2 * v + o] = pair.pans[o];
             numRedraws[2 * v + o] = 0;
         }
+
+        // Only sounding voices are mixed from every sample's phases.
+        if (! isSilent (pair))
+        {
+            faderRowsWanted[v / PhaseLanes::rowLanes] = 1;
+            oscillatorRowsWanted[2 * v / PhaseLanes::rowLanes] = 1; // both oscillators: rowLanes is even
+        }
     }
 
     const auto numFaders = static_cast<size_t> (faderLanes.paddedSize());
     const auto numOscillators = static_cast<size_t> (oscillatorLanes.paddedSize());
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < numSamples;)
     {
         auto* faderRow = faderRows.data() + static_cast<size_t> (i) * numFaders;
-        faderLanes.step (faderRow);
+        auto* oscillatorRow = oscillatorRows.data() + static_cast<size_t> (i) * numOscillators;
 
-        // As in the per-sample path: a fader's redraw sets the new pitch before its oscillators step.
-        if (SinePlateaus::findExtremes (faderRow, faderExtremes.data(), faderLanes.paddedSize()))
-            drawAtFaderExtremes (i);
+        // Most of the time no fader is near an extreme: no redraw can come, every increment stays,
+        // and all lanes step the samples before the next possible extreme in one go.
+        if (const auto safe = SinePlateaus::stepsBeforeExtremes (faderLanes.phases.data(), faderLanes.increments.data(),
+                                                                 faderLanes.paddedSize(), numSamples - i);
+            safe > 0)
+        {
+            faderLanes.run (faderRow, safe, faderRowsWanted);
+            oscillatorLanes.run (oscillatorRow, safe, oscillatorRowsWanted);
+            i += safe;
+            continue;
+        }
 
-        oscillatorLanes.step (oscillatorRows.data() + static_cast<size_t> (i) * numOscillators);
+        // Near an extreme, sample by sample for a while; a fader may rest on its peak for many samples.
+        for (const auto end = std::min (i + samplesNearExtremes, numSamples); i < end; ++i)
+        {
+            faderLanes.step (faderRow);
+
+            // As in the per-sample path: a fader's redraw sets the new pitch before its oscillators step.
+            if (SinePlateaus::findExtremes (faderRow, faderExtremes.data(), faderLanes.paddedSize()))
+                drawAtFaderExtremes (i);
+
+            oscillatorLanes.step (oscillatorRow);
+            faderRow += numFaders;
+            oscillatorRow += numOscillators;
+        }
     }
 
     for (size_t v = 0; v < pairs.size(); ++v)
@@ -292,13 +324,12 @@ void FaderPairs::drawAtFaderExtremes (int sample) noexcept
 void FaderPairs::renderVoice (size_t v, int numSamples) noexcept
 {
     auto& pair = pairs[v];
-    const auto silent = pair.fadeGain.getCurrentValue() == 0.0f && pair.fadeGain.getTargetValue() == 0.0f;
     const auto numFaders = static_cast<size_t> (faderLanes.paddedSize());
     const auto numOscillators = static_cast<size_t> (oscillatorLanes.paddedSize());
     const auto last = static_cast<size_t> (numSamples - 1);
 
     // A silent voice adds exactly nothing to the sum; only its last sample is kept.
-    if (silent)
+    if (isSilent (pair))
     {
         if (pair.fadeGain.isSmoothing())
             for (int i = 0; i < numSamples; ++i)
@@ -353,6 +384,11 @@ void FaderPairs::renderVoice (size_t v, int numSamples) noexcept
     }
 
     keepLastSample (v, last);
+}
+
+bool FaderPairs::isSilent (const FaderPair& pair) noexcept
+{
+    return pair.fadeGain.getCurrentValue() == 0.0f && pair.fadeGain.getTargetValue() == 0.0f;
 }
 
 void FaderPairs::keepLastSample (size_t v, size_t last) noexcept

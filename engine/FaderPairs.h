@@ -59,6 +59,7 @@ public:
 
 private:
     static constexpr int maxChunk = 128; // samples rendered at once, so the scratch stays in cache
+    static constexpr int samplesNearExtremes = 16; // stepped one by one once a fader may be at an extreme
 
     // A fader extreme's new pan for one oscillator, kept for mixing the voice afterwards.
     struct Redraw
@@ -82,6 +83,7 @@ private:
     void stepPhases (int numSamples) noexcept;
     void drawAtFaderExtremes (int sample) noexcept;
     void renderVoice (size_t voiceIndex, int numSamples) noexcept;
+    static bool isSilent (const FaderPair& pair) noexcept;
     void keepLastSample (size_t voiceIndex, size_t lastSample) noexcept;
 
     // Block path scratch, sized at the first preparation. Every fader and oscillator phase of the
@@ -90,6 +92,7 @@ private:
     PhaseLanes faderLanes, oscillatorLanes;
     std::vector<float> faderRows, oscillatorRows;
     std::vector<signed char> faderExtremes;
+    std::vector<char> faderRowsWanted, oscillatorRowsWanted; // per run of PhaseLanes::rowLanes lanes
     std::vector<float> lastFaderSines, lastOscillatorSines;
     std::vector<Redraw> redraws;
     std::vector<int> numRedraws;
