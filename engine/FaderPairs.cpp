@@ -36,11 +36,13 @@ void FaderPairs::prepare (int numActive, float newSampleRate, int maxPairs)
 
     faderLanes.resize (numPairs);
     oscillatorLanes.resize (2 * numPairs);
-    faderRows.resize (static_cast<size_t> (faderLanes.paddedSize() * maxChunk));
-    oscillatorRows.resize (static_cast<size_t> (oscillatorLanes.paddedSize() * maxChunk));
+    faderColumns.resize (static_cast<size_t> (faderLanes.paddedSize() * maxChunk));
+    oscillatorColumns.resize (static_cast<size_t> (oscillatorLanes.paddedSize() * maxChunk));
+    faderRow.resize (static_cast<size_t> (faderLanes.paddedSize()));
+    oscillatorRow.resize (static_cast<size_t> (oscillatorLanes.paddedSize()));
     faderExtremes.resize (static_cast<size_t> (faderLanes.paddedSize()));
-    faderRowsWanted.resize (static_cast<size_t> (faderLanes.paddedSize() / PhaseLanes::rowLanes));
-    oscillatorRowsWanted.resize (static_cast<size_t> (oscillatorLanes.paddedSize() / PhaseLanes::rowLanes));
+    faderColumnsWanted.resize (static_cast<size_t> (faderLanes.paddedSize() / PhaseLanes::wantedRun));
+    oscillatorColumnsWanted.resize (static_cast<size_t> (oscillatorLanes.paddedSize() / PhaseLanes::wantedRun));
     lastFaderSines.resize (static_cast<size_t> (faderLanes.paddedSize()));
     lastOscillatorSines.resize (static_cast<size_t> (oscillatorLanes.paddedSize()));
     redraws.resize (2 * static_cast<size_t> (numPairs) * maxChunk);
@@ -179,10 +181,8 @@ void FaderPairs::renderChunk (float* left, float* right, int numSamples) noexcep
     // The sines of every voice's last sample, which its state keeps, in one go: most voices are silent.
     const auto numFaders = faderLanes.paddedSize();
     const auto numOscillators = oscillatorLanes.paddedSize();
-    const auto lastRow = static_cast<size_t> (numSamples - 1);
-    VectorSine::process (faderRows.data() + lastRow * static_cast<size_t> (numFaders), lastFaderSines.data(), numFaders);
-    VectorSine::process (oscillatorRows.data() + lastRow * static_cast<size_t> (numOscillators), lastOscillatorSines.data(),
-                         numOscillators);
+    VectorSine::process (faderRow.data(), lastFaderSines.data(), numFaders);
+    VectorSine::process (oscillatorRow.data(), lastOscillatorSines.data(), numOscillators);
 
     std::fill (sumLeft.begin(), sumLeft.end(), 0.0f);
     std::fill (sumRight.begin(), sumRight.end(), 0.0f);
@@ -228,8 +228,8 @@ void FaderPairs::sumSquaredFades (int numSamples) noexcept
 
 void FaderPairs::stepPhases (int numSamples) noexcept
 {
-    std::fill (faderRowsWanted.begin(), faderRowsWanted.end(), char { 0 });
-    std::fill (oscillatorRowsWanted.begin(), oscillatorRowsWanted.end(), char { 0 });
+    std::fill (faderColumnsWanted.begin(), faderColumnsWanted.end(), char { 0 });
+    std::fill (oscillatorColumnsWanted.begin(), oscillatorColumnsWanted.end(), char { 0 });
 
     for (size_t v = 0; v < pairs.size(); ++v)
     {
@@ -249,27 +249,21 @@ void FaderPairs::stepPhases (int numSamples) noexcept
         // Only sounding voices are mixed from every sample's phases.
         if (! isSilent (pair))
         {
-            faderRowsWanted[v / PhaseLanes::rowLanes] = 1;
-            oscillatorRowsWanted[2 * v / PhaseLanes::rowLanes] = 1; // both oscillators: rowLanes is even
+            faderColumnsWanted[v / PhaseLanes::wantedRun] = 1;
+            oscillatorColumnsWanted[2 * v / PhaseLanes::wantedRun] = 1; // both oscillators: wantedRun is even
         }
     }
 
-    const auto numFaders = static_cast<size_t> (faderLanes.paddedSize());
-    const auto numOscillators = static_cast<size_t> (oscillatorLanes.paddedSize());
-
     for (int i = 0; i < numSamples;)
     {
-        auto* faderRow = faderRows.data() + static_cast<size_t> (i) * numFaders;
-        auto* oscillatorRow = oscillatorRows.data() + static_cast<size_t> (i) * numOscillators;
-
         // Most of the time no fader is near an extreme: no redraw can come, every increment stays,
         // and all lanes step the samples before the next possible extreme in one go.
         if (const auto safe = SinePlateaus::stepsBeforeExtremes (faderLanes.phases.data(), faderLanes.increments.data(),
                                                                  faderLanes.paddedSize(), numSamples - i);
             safe > 0)
         {
-            faderLanes.run (faderRow, safe, faderRowsWanted);
-            oscillatorLanes.run (oscillatorRow, safe, oscillatorRowsWanted);
+            faderLanes.run (faderColumns.data(), maxChunk, i, safe, faderColumnsWanted);
+            oscillatorLanes.run (oscillatorColumns.data(), maxChunk, i, safe, oscillatorColumnsWanted);
             i += safe;
             continue;
         }
@@ -277,17 +271,24 @@ void FaderPairs::stepPhases (int numSamples) noexcept
         // Near an extreme, sample by sample for a while; a fader may rest on its peak for many samples.
         for (const auto end = std::min (i + samplesNearExtremes, numSamples); i < end; ++i)
         {
-            faderLanes.step (faderRow);
+            faderLanes.step (faderRow.data());
 
             // As in the per-sample path: a fader's redraw sets the new pitch before its oscillators step.
-            if (SinePlateaus::findExtremes (faderRow, faderExtremes.data(), faderLanes.paddedSize()))
+            if (SinePlateaus::findExtremes (faderRow.data(), faderExtremes.data(), faderLanes.paddedSize()))
                 drawAtFaderExtremes (i);
 
-            oscillatorLanes.step (oscillatorRow);
-            faderRow += numFaders;
-            oscillatorRow += numOscillators;
+            oscillatorLanes.step (oscillatorRow.data());
+            copyToColumns (faderRow, faderColumnsWanted, faderColumns, i);
+            copyToColumns (oscillatorRow, oscillatorColumnsWanted, oscillatorColumns, i);
         }
     }
+
+    // The last sample's phases, for the sines every voice keeps.
+    for (size_t lane = 0; lane < faderRow.size(); ++lane)
+        faderRow[lane] = static_cast<float> (faderLanes.phases[lane]);
+
+    for (size_t lane = 0; lane < oscillatorRow.size(); ++lane)
+        oscillatorRow[lane] = static_cast<float> (oscillatorLanes.phases[lane]);
 
     for (size_t v = 0; v < pairs.size(); ++v)
     {
@@ -296,6 +297,14 @@ void FaderPairs::stepPhases (int numSamples) noexcept
         for (size_t o = 0; o < 2; ++o)
             pairs[v].oscillators[o].phase = oscillatorLanes.phases[2 * v + o];
     }
+}
+
+void FaderPairs::copyToColumns (const std::vector<float>& row, const std::vector<char>& wanted, std::vector<float>& columns,
+                                int sample) noexcept
+{
+    for (size_t lane = 0; lane < row.size(); ++lane)
+        if (wanted[lane / PhaseLanes::wantedRun] != 0)
+            columns[lane * maxChunk + static_cast<size_t> (sample)] = row[lane];
 }
 
 void FaderPairs::drawAtFaderExtremes (int sample) noexcept
@@ -324,8 +333,6 @@ void FaderPairs::drawAtFaderExtremes (int sample) noexcept
 void FaderPairs::renderVoice (size_t v, int numSamples) noexcept
 {
     auto& pair = pairs[v];
-    const auto numFaders = static_cast<size_t> (faderLanes.paddedSize());
-    const auto numOscillators = static_cast<size_t> (oscillatorLanes.paddedSize());
     const auto last = static_cast<size_t> (numSamples - 1);
 
     // A silent voice adds exactly nothing to the sum; only its last sample is kept.
@@ -337,13 +344,6 @@ void FaderPairs::renderVoice (size_t v, int numSamples) noexcept
 
         keepLastSample (v, last);
         return;
-    }
-
-    for (size_t i = 0; i <= last; ++i)
-    {
-        faderPhases[i] = faderRows[i * numFaders + v];
-        oscillatorPhases[0][i] = oscillatorRows[i * numOscillators + 2 * v];
-        oscillatorPhases[1][i] = oscillatorRows[i * numOscillators + 2 * v + 1];
     }
 
     for (size_t o = 0; o < 2; ++o)
@@ -364,9 +364,9 @@ void FaderPairs::renderVoice (size_t v, int numSamples) noexcept
         std::fill (pans + from, pans + numSamples, pan);
     }
 
-    VectorSine::process (faderPhases.data(), faderValues.data(), numSamples);
-    VectorSine::process (oscillatorPhases[0].data(), oscillatorSines[0].data(), numSamples);
-    VectorSine::process (oscillatorPhases[1].data(), oscillatorSines[1].data(), numSamples);
+    VectorSine::process (faderColumns.data() + v * maxChunk, faderValues.data(), numSamples);
+    VectorSine::process (oscillatorColumns.data() + 2 * v * maxChunk, oscillatorSines[0].data(), numSamples);
+    VectorSine::process (oscillatorColumns.data() + (2 * v + 1) * maxChunk, oscillatorSines[1].data(), numSamples);
 
     if (pair.fadeGain.isSmoothing())
         for (size_t i = 0; i <= last; ++i)

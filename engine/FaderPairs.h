@@ -82,17 +82,21 @@ private:
     void sumSquaredFades (int numSamples) noexcept;
     void stepPhases (int numSamples) noexcept;
     void drawAtFaderExtremes (int sample) noexcept;
+    static void copyToColumns (const std::vector<float>& row, const std::vector<char>& wanted, std::vector<float>& columns,
+                               int sample) noexcept;
     void renderVoice (size_t voiceIndex, int numSamples) noexcept;
     static bool isSilent (const FaderPair& pair) noexcept;
     void keepLastSample (size_t voiceIndex, size_t lastSample) noexcept;
 
-    // Block path scratch, sized at the first preparation. Every fader and oscillator phase of the
-    // chunk, sample by sample (rows of lanes: voice v's fader is lane v, its oscillators 2v, 2v+1);
-    // and per oscillator, its redraws (at most one per sample) and the pan it started with.
+    // Block path scratch, sized at the first preparation. The fader and oscillator phases of the
+    // chunk, a column of maxChunk samples per lane (voice v's fader is lane v, its oscillators 2v,
+    // 2v+1), filled for the voices that sound; one sample of every lane; and per oscillator, its
+    // redraws (at most one per sample) and the pan it started with.
     PhaseLanes faderLanes, oscillatorLanes;
-    std::vector<float> faderRows, oscillatorRows;
+    std::vector<float> faderColumns, oscillatorColumns;
     std::vector<signed char> faderExtremes;
-    std::vector<char> faderRowsWanted, oscillatorRowsWanted; // per run of PhaseLanes::rowLanes lanes
+    std::vector<char> faderColumnsWanted, oscillatorColumnsWanted; // per run of PhaseLanes::wantedRun lanes
+    std::vector<float> faderRow, oscillatorRow; // one sample of every lane
     std::vector<float> lastFaderSines, lastOscillatorSines;
     std::vector<Redraw> redraws;
     std::vector<int> numRedraws;
@@ -100,8 +104,8 @@ private:
 
     // Per chunk, shared by all voices, and per voice while it renders.
     std::array<float, maxChunk> sounding {}, halfGains {}, sumLeft {}, sumRight {};
-    std::array<float, maxChunk> faderPhases {}, faderValues {}, gains {};
-    std::array<std::array<float, maxChunk>, 2> oscillatorPhases {}, oscillatorSines {}, panValues {};
+    std::array<float, maxChunk> faderValues {}, gains {};
+    std::array<std::array<float, maxChunk>, 2> oscillatorSines {}, panValues {};
 
     // Voices keep a pointer to their engine, so it must never be copied or moved.
     JUCE_DECLARE_NON_COPYABLE (FaderPairs)

@@ -8,7 +8,7 @@
 namespace
 {
 using StepFunction = void (*) (double*, const double*, float*, int) noexcept;
-using RunFunction = void (*) (double*, const double*, float*, int, int, const char*) noexcept;
+using RunFunction = void (*) (double*, const double*, float*, int, int, int, int, const char*) noexcept;
 
 // Inlined into each version below, and compiled there for its instruction set.
 [[gnu::always_inline]] inline void stepLanes (double* __restrict phases, const double* __restrict increments,
@@ -23,7 +23,7 @@ using RunFunction = void (*) (double*, const double*, float*, int, int, const ch
 
 // One group of lanes as a few vectors, so its phases stay in registers for a whole run; the
 // vectors of a group are independent, which hides the latency of each step.
-constexpr int vectorLanes = PhaseLanes::rowLanes;
+constexpr int vectorLanes = PhaseLanes::wantedRun;
 constexpr int vectorsPerGroup = PhaseLanes::width / vectorLanes;
 using Doubles = double __attribute__ ((vector_size (vectorLanes * sizeof (double))));
 using Floats = float __attribute__ ((vector_size (vectorLanes * sizeof (float))));
@@ -37,50 +37,99 @@ using Floats = float __attribute__ ((vector_size (vectorLanes * sizeof (float)))
     }
 }
 
-[[gnu::always_inline]] inline void storeVector (const Doubles& phases, float* row) noexcept
+// Eight samples of eight lanes (a vector per sample) become eight lanes of eight samples.
+[[gnu::always_inline]] inline void transpose (Floats* block) noexcept
 {
-    const auto rounded = __builtin_convertvector(phases, Floats);
-    std::memcpy (row, &rounded, sizeof (rounded));
+    static_assert (vectorLanes == 8);
+    using Indices = int __attribute__ ((vector_size (vectorLanes * sizeof (int))));
+    constexpr Indices low { 0, 8, 1, 9, 4, 12, 5, 13 }, high { 2, 10, 3, 11, 6, 14, 7, 15 };
+    constexpr Indices lowPairs { 0, 1, 8, 9, 4, 5, 12, 13 }, highPairs { 2, 3, 10, 11, 6, 7, 14, 15 };
+    constexpr Indices lowHalves { 0, 1, 2, 3, 8, 9, 10, 11 }, highHalves { 4, 5, 6, 7, 12, 13, 14, 15 };
+
+    Floats t[8], u[8];
+
+    for (int k = 0; k < 8; k += 2)
+    {
+        t[k] = __builtin_shuffle (block[k], block[k + 1], low);
+        t[k + 1] = __builtin_shuffle (block[k], block[k + 1], high);
+    }
+
+    for (int k = 0; k < 8; k += 4)
+    {
+        u[k] = __builtin_shuffle (t[k], t[k + 2], lowPairs);
+        u[k + 1] = __builtin_shuffle (t[k], t[k + 2], highPairs);
+        u[k + 2] = __builtin_shuffle (t[k + 1], t[k + 3], lowPairs);
+        u[k + 3] = __builtin_shuffle (t[k + 1], t[k + 3], highPairs);
+    }
+
+    for (int k = 0; k < 4; ++k)
+    {
+        block[k] = __builtin_shuffle (u[k], u[k + 4], lowHalves);
+        block[k + 4] = __builtin_shuffle (u[k], u[k + 4], highHalves);
+    }
 }
 
-[[gnu::always_inline]] inline void runLanes (double* __restrict phases, const double* __restrict increments,
-                                             float* __restrict rows, int count, int numSamples, const char* rowsWanted) noexcept
+[[gnu::always_inline]] inline void runLanes (double* __restrict phases, const double* __restrict increments, float* __restrict columns,
+                                             int count, int columnLength, int firstSample, int numSamples, const char* wanted) noexcept
 {
-    const auto rowLength = static_cast<size_t> (count);
-    const auto lastRow = rows + static_cast<size_t> (numSamples - 1) * rowLength;
+    const auto column = [&] (int lane, int sample) {
+        return columns + static_cast<size_t> (lane) * static_cast<size_t> (columnLength) + static_cast<size_t> (firstSample + sample);
+    };
 
-    for (int group = 0; group * PhaseLanes::width < count; ++group)
+    for (int first = 0; first < count; first += PhaseLanes::width)
     {
-        const auto first = static_cast<size_t> (group * PhaseLanes::width);
         Doubles groupPhases[vectorsPerGroup], groupIncrements[vectorsPerGroup];
         std::memcpy (groupPhases, phases + first, sizeof (groupPhases));
         std::memcpy (groupIncrements, increments + first, sizeof (groupIncrements));
 
-        const auto* wanted = rowsWanted + first / vectorLanes;
+        const auto* groupWanted = wanted + first / vectorLanes;
         auto anyWanted = false;
 
         for (int v = 0; v < vectorsPerGroup; ++v)
-            anyWanted = anyWanted || wanted[v] != 0;
+            anyWanted = anyWanted || groupWanted[v] != 0;
+
+        auto sample = 0;
 
         if (anyWanted)
         {
-            for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
+            // Eight samples at a time, turned into eight samples of each lane's column.
+            for (; sample + vectorLanes <= numSamples; sample += vectorLanes)
+            {
+                Floats block[vectorsPerGroup][vectorLanes];
+
+                for (int k = 0; k < vectorLanes; ++k)
+                {
+                    advanceGroup (groupPhases, groupIncrements);
+
+                    for (int v = 0; v < vectorsPerGroup; ++v)
+                        block[v][k] = __builtin_convertvector(groupPhases[v], Floats);
+                }
+
+                for (int v = 0; v < vectorsPerGroup; ++v)
+                {
+                    if (groupWanted[v] == 0)
+                        continue;
+
+                    transpose (block[v]);
+
+                    for (int lane = 0; lane < vectorLanes; ++lane)
+                        std::memcpy (column (first + v * vectorLanes + lane, sample), &block[v][lane], sizeof (Floats));
+                }
+            }
+
+            for (; sample < numSamples; ++sample)
             {
                 advanceGroup (groupPhases, groupIncrements);
 
                 for (int v = 0; v < vectorsPerGroup; ++v)
-                    if (wanted[v] != 0)
-                        storeVector (groupPhases[v], rows + i * rowLength + first + static_cast<size_t> (v * vectorLanes));
+                    if (groupWanted[v] != 0)
+                        for (int lane = 0; lane < vectorLanes; ++lane)
+                            *column (first + v * vectorLanes + lane, sample) = static_cast<float> (groupPhases[v][lane]);
             }
         }
-        else
-        {
-            for (int i = 0; i < numSamples; ++i)
-                advanceGroup (groupPhases, groupIncrements);
-        }
 
-        for (int v = 0; v < vectorsPerGroup; ++v)
-            storeVector (groupPhases[v], lastRow + first + static_cast<size_t> (v * vectorLanes));
+        for (; sample < numSamples; ++sample)
+            advanceGroup (groupPhases, groupIncrements);
 
         std::memcpy (phases + first, groupPhases, sizeof (groupPhases));
     }
@@ -91,9 +140,10 @@ void stepLanesBaseline (double* phases, const double* increments, float* rounded
     stepLanes (phases, increments, rounded, count);
 }
 
-void runLanesBaseline (double* phases, const double* increments, float* rows, int count, int numSamples, const char* rowsWanted) noexcept
+void runLanesBaseline (double* phases, const double* increments, float* columns, int count, int columnLength, int firstSample,
+                       int numSamples, const char* wanted) noexcept
 {
-    runLanes (phases, increments, rows, count, numSamples, rowsWanted);
+    runLanes (phases, increments, columns, count, columnLength, firstSample, numSamples, wanted);
 }
 
 #if QUENVALE_HAS_WIDE_VECTORS
@@ -107,16 +157,16 @@ QUENVALE_AVX512 void stepLanesAvx512 (double* phases, const double* increments, 
     stepLanes (phases, increments, rounded, count);
 }
 
-QUENVALE_AVX2 void runLanesAvx2 (double* phases, const double* increments, float* rows, int count, int numSamples,
-                                 const char* rowsWanted) noexcept
+QUENVALE_AVX2 void runLanesAvx2 (double* phases, const double* increments, float* columns, int count, int columnLength, int firstSample,
+                                 int numSamples, const char* wanted) noexcept
 {
-    runLanes (phases, increments, rows, count, numSamples, rowsWanted);
+    runLanes (phases, increments, columns, count, columnLength, firstSample, numSamples, wanted);
 }
 
-QUENVALE_AVX512 void runLanesAvx512 (double* phases, const double* increments, float* rows, int count, int numSamples,
-                                     const char* rowsWanted) noexcept
+QUENVALE_AVX512 void runLanesAvx512 (double* phases, const double* increments, float* columns, int count, int columnLength, int firstSample,
+                                     int numSamples, const char* wanted) noexcept
 {
-    runLanes (phases, increments, rows, count, numSamples, rowsWanted);
+    runLanes (phases, increments, columns, count, columnLength, firstSample, numSamples, wanted);
 }
 #endif
 } // namespace
@@ -141,7 +191,7 @@ void PhaseLanes::step (float* rounded) noexcept
     stepFunction (phases.data(), increments.data(), rounded, paddedSize());
 }
 
-void PhaseLanes::run (float* rows, int numSamples, const std::vector<char>& rowsWanted) noexcept
+void PhaseLanes::run (float* columns, int columnLength, int firstSample, int numSamples, const std::vector<char>& wanted) noexcept
 {
-    runFunction (phases.data(), increments.data(), rows, paddedSize(), numSamples, rowsWanted.data());
+    runFunction (phases.data(), increments.data(), columns, paddedSize(), columnLength, firstSample, numSamples, wanted.data());
 }

@@ -18,15 +18,15 @@ public:
     // Advances every phase by its increment, with the wrap, and writes each rounded to float.
     void step (float* rounded) noexcept;
 
-    // numSamples steps at once, writing the rounded phases row by row (paddedSize() floats a row):
-    // the last row whole, the others only for the lanes whose run of rowLanes has rowsWanted set.
-    static constexpr int rowLanes = 8;
-    void run (float* rows, int numSamples, const std::vector<char>& rowsWanted) noexcept;
+    // numSamples steps at once. Each lane in a run of wantedRun lanes whose `wanted` is set gets its
+    // rounded phases in its own column (lane x columnLength floats on), from firstSample on.
+    static constexpr int wantedRun = 8;
+    void run (float* columns, int columnLength, int firstSample, int numSamples, const std::vector<char>& wanted) noexcept;
 
     // Padding lanes stay at phase 0 with no increment.
     std::vector<double> phases, increments;
 
 private:
     void (*stepFunction) (double*, const double*, float*, int) noexcept = nullptr;
-    void (*runFunction) (double*, const double*, float*, int, int, const char*) noexcept = nullptr;
+    void (*runFunction) (double*, const double*, float*, int, int, int, int, const char*) noexcept = nullptr;
 };
