@@ -2,6 +2,7 @@
 
 #include "SinePlateaus.h"
 #include "VectorSine.h"
+#include "VoiceMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +15,10 @@ void FaderPairs::prepare (int numActive, float newSampleRate, int maxPairs)
     if (! (newSampleRate > 0.0f))
         return;
 
-    // Both are worked out on first use; here, rather than on the audio thread.
+    // These are worked out on first use; here, rather than on the audio thread.
     VectorSine::getName();
     SinePlateaus::get();
+    VoiceMix::pickVersion();
 
     sampleRate = newSampleRate;
     loudness.reset (sampleRate, fadeTime);
@@ -346,43 +348,50 @@ void FaderPairs::renderVoice (size_t v, int numSamples) noexcept
         return;
     }
 
-    for (size_t o = 0; o < 2; ++o)
-    {
-        const auto* redraw = redraws.data() + (2 * v + o) * maxChunk;
-        const auto* redrawsEnd = redraw + numRedraws[2 * v + o];
-        auto* pans = panValues[o].data();
-        auto pan = startPans[2 * v + o];
-        auto from = 0;
-
-        for (; redraw != redrawsEnd; ++redraw)
-        {
-            std::fill (pans + from, pans + redraw->sample, pan);
-            from = redraw->sample;
-            pan = redraw->pan;
-        }
-
-        std::fill (pans + from, pans + numSamples, pan);
-    }
-
     VectorSine::process (faderColumns.data() + v * maxChunk, faderValues.data(), numSamples);
     VectorSine::process (oscillatorColumns.data() + 2 * v * maxChunk, oscillatorSines[0].data(), numSamples);
     VectorSine::process (oscillatorColumns.data() + (2 * v + 1) * maxChunk, oscillatorSines[1].data(), numSamples);
 
-    if (pair.fadeGain.isSmoothing())
-        for (size_t i = 0; i <= last; ++i)
-            gains[i] = pair.fadeGain.getNextValue();
-    else
-        std::fill (gains.begin(), gains.begin() + numSamples, pair.fadeGain.getCurrentValue());
+    VoiceMix::Voice voice { faderValues.data(),
+                            halfGains.data(),
+                            { oscillatorSines[0].data(), oscillatorSines[1].data() },
+                            { nullptr, nullptr },
+                            nullptr,
+                            { startPans[2 * v], startPans[2 * v + 1] },
+                            pair.fadeGain.getCurrentValue(),
+                            numSamples };
 
-    for (size_t i = 0; i <= last; ++i)
+    if (numRedraws[2 * v] != 0 || numRedraws[2 * v + 1] != 0 || pair.fadeGain.isSmoothing())
     {
-        const auto crossfade = faderValues[i] * halfGains[i];
-        const auto sample = FaderPair::mix (crossfade, halfGains[i], oscillatorSines[0][i], oscillatorSines[1][i],
-                                            panValues[0][i], panValues[1][i], gains[i]);
-        sumLeft[i] += sample.left;
-        sumRight[i] += sample.right;
+        for (size_t o = 0; o < 2; ++o)
+        {
+            const auto* redraw = redraws.data() + (2 * v + o) * maxChunk;
+            const auto* redrawsEnd = redraw + numRedraws[2 * v + o];
+            auto* pans = panValues[o].data();
+            auto pan = startPans[2 * v + o];
+            auto from = 0;
+
+            for (; redraw != redrawsEnd; ++redraw)
+            {
+                std::fill (pans + from, pans + redraw->sample, pan);
+                from = redraw->sample;
+                pan = redraw->pan;
+            }
+
+            std::fill (pans + from, pans + numSamples, pan);
+            voice.pans[o] = pans;
+        }
+
+        if (pair.fadeGain.isSmoothing())
+            for (size_t i = 0; i <= last; ++i)
+                gains[i] = pair.fadeGain.getNextValue();
+        else
+            std::fill (gains.begin(), gains.begin() + numSamples, pair.fadeGain.getCurrentValue());
+
+        voice.gains = gains.data();
     }
 
+    VoiceMix::addTo (voice, sumLeft.data(), sumRight.data());
     keepLastSample (v, last);
 }
 
