@@ -167,14 +167,22 @@ void FaderPairs::renderOneByOne (float* left, float* right, int numSamples) noex
 
 void FaderPairs::renderChunk (float* left, float* right, int numSamples) noexcept
 {
-    sumSquaredFades (numSamples);
     auto gain = voiceGain;
 
-    for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
+    // With no fade and no loudness ramp, every sample's gain is the same.
+    if (const auto anyFading = sumSquaredFades (numSamples); ! anyFading && ! loudness.isSmoothing())
     {
-        const auto currentLoudness = loudness.getNextValue();
-        gain = voiceGainFor (currentLoudness, ! loudness.isSmoothing(), sounding[i]);
-        halfGains[i] = gain * 0.5f;
+        gain = voiceGainFor (loudness.getNextValue(), true, sounding[0]);
+        std::fill (halfGains.begin(), halfGains.begin() + numSamples, gain * 0.5f);
+    }
+    else
+    {
+        for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
+        {
+            const auto currentLoudness = loudness.getNextValue();
+            gain = voiceGainFor (currentLoudness, ! loudness.isSmoothing(), sounding[i]);
+            halfGains[i] = gain * 0.5f;
+        }
     }
 
     setVoiceGain (gain);
@@ -201,11 +209,12 @@ void FaderPairs::renderChunk (float* left, float* right, int numSamples) noexcep
     }
 }
 
-void FaderPairs::sumSquaredFades (int numSamples) noexcept
+bool FaderPairs::sumSquaredFades (int numSamples) noexcept
 {
     // Voice by voice, each sample's sum in the order soundingVoices adds it; a silent voice adds
     // exactly nothing, so it is left out.
     std::fill (sounding.begin(), sounding.begin() + numSamples, 0.0f);
+    auto anyFading = false;
 
     for (const auto& pair : pairs)
     {
@@ -213,6 +222,8 @@ void FaderPairs::sumSquaredFades (int numSamples) noexcept
 
         if (fade.isSmoothing())
         {
+            anyFading = true;
+
             for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
             {
                 const auto gain = fade.getCurrentValue();
@@ -226,6 +237,8 @@ void FaderPairs::sumSquaredFades (int numSamples) noexcept
                 sounding[i] += square;
         }
     }
+
+    return anyFading;
 }
 
 void FaderPairs::stepPhases (int numSamples) noexcept

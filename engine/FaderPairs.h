@@ -79,7 +79,7 @@ private:
     int samplesBeforeNextRestart (int limit) const noexcept;
     void renderOneByOne (float* left, float* right, int numSamples) noexcept;
     void renderChunk (float* left, float* right, int numSamples) noexcept;
-    void sumSquaredFades (int numSamples) noexcept;
+    bool sumSquaredFades (int numSamples) noexcept; // true if any voice is fading
     void stepPhases (int numSamples) noexcept;
     void drawAtFaderExtremes (int sample) noexcept;
     static void copyToColumns (const std::vector<float>& row, const std::vector<char>& wanted, std::vector<float>& columns,

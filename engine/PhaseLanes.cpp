@@ -102,7 +102,8 @@ using Floats = float __attribute__ ((vector_size (vectorLanes * sizeof (float)))
                     advanceGroup (groupPhases, groupIncrements);
 
                     for (int v = 0; v < vectorsPerGroup; ++v)
-                        block[v][k] = __builtin_convertvector(groupPhases[v], Floats);
+                        if (groupWanted[v] != 0)
+                            block[v][k] = __builtin_convertvector(groupPhases[v], Floats);
                 }
 
                 for (int v = 0; v < vectorsPerGroup; ++v)
