@@ -94,7 +94,11 @@ int SinePlateaus::stepsBeforeExtremes (const double* phases, const double* incre
             distance = 1.0 - phase + topStart;
 
         if (increment > 0.0)
-            fewest = std::min (fewest, distance / increment);
+        {
+            // Most lanes are far from their plateaus: no division for them.
+            if (distance < increment * fewest)
+                fewest = distance / increment;
+        }
         else if (! (increment == 0.0 && distance > 0.0))
             fewest = 0.0;
     }
