@@ -100,7 +100,8 @@ void FaderPairs::render (float* left, float* right, int numSamples) noexcept
 
     for (int done = 0; done < numSamples;)
     {
-        const auto count = samplesBeforeNextRestart (juce::jmin (numSamples - done, maxChunk));
+        columnLength = chunkLength();
+        const auto count = samplesBeforeNextRestart (juce::jmin (numSamples - done, columnLength));
 
         // A restart draws in the middle of its sample, before the voices after it: that one
         // sample takes the per-sample path.
@@ -114,6 +115,14 @@ void FaderPairs::render (float* left, float* right, int numSamples) noexcept
         renderChunk (left + done, right + done, count);
         done += count;
     }
+}
+
+int FaderPairs::chunkLength() const noexcept
+{
+    // Much of a chunk's work is for every voice, its columns only for the sounding ones: with few
+    // sounding voices a longer chunk spreads that work thinner and its columns still fit in the cache.
+    const auto numSounding = std::count_if (pairs.begin(), pairs.end(), [] (const FaderPair& pair) { return ! isSilent (pair); });
+    return numSounding <= fewSoundingVoices ? maxChunk : maxChunk / 2;
 }
 
 bool FaderPairs::canRenderInBlocks() const noexcept
@@ -277,8 +286,8 @@ void FaderPairs::stepPhases (int numSamples) noexcept
                                                                  faderLanes.paddedSize(), numSamples - i);
             safe > 0)
         {
-            faderLanes.run (faderColumns.data(), maxChunk, i, safe, faderColumnsWanted);
-            oscillatorLanes.run (oscillatorColumns.data(), maxChunk, i, safe, oscillatorColumnsWanted);
+            faderLanes.run (faderColumns.data(), columnLength, i, safe, faderColumnsWanted);
+            oscillatorLanes.run (oscillatorColumns.data(), columnLength, i, safe, oscillatorColumnsWanted);
             i += safe;
             continue;
         }
@@ -319,7 +328,7 @@ void FaderPairs::copyToColumns (const std::vector<float>& row, const std::vector
 {
     for (size_t lane = 0; lane < row.size(); ++lane)
         if (wanted[lane / PhaseLanes::wantedRun] != 0)
-            columns[lane * maxChunk + static_cast<size_t> (sample)] = row[lane];
+            columns[lane * static_cast<size_t> (columnLength) + static_cast<size_t> (sample)] = row[lane];
 }
 
 void FaderPairs::drawAtFaderExtremes (int sample) noexcept
@@ -361,9 +370,11 @@ void FaderPairs::renderVoice (size_t v, int numSamples) noexcept
         return;
     }
 
-    VectorSine::process (faderColumns.data() + v * maxChunk, faderValues.data(), numSamples);
-    VectorSine::process (oscillatorColumns.data() + 2 * v * maxChunk, oscillatorSines[0].data(), numSamples);
-    VectorSine::process (oscillatorColumns.data() + (2 * v + 1) * maxChunk, oscillatorSines[1].data(), numSamples);
+    const auto* faderColumn = faderColumns.data() + v * static_cast<size_t> (columnLength);
+    const auto* oscillatorColumn = oscillatorColumns.data() + 2 * v * static_cast<size_t> (columnLength);
+    VectorSine::process (faderColumn, faderValues.data(), numSamples);
+    VectorSine::process (oscillatorColumn, oscillatorSines[0].data(), numSamples);
+    VectorSine::process (oscillatorColumn + columnLength, oscillatorSines[1].data(), numSamples);
 
     VoiceMix::Voice voice { faderValues.data(),
                             halfGains.data(),

@@ -58,7 +58,8 @@ public:
     float smoothedVoiceCount = 1.0f; // 1 / voiceGain
 
 private:
-    static constexpr int maxChunk = 128; // samples rendered at once, so the scratch stays in cache
+    static constexpr int maxChunk = 256; // samples rendered at once, so the scratch stays in cache
+    static constexpr int fewSoundingVoices = 8; // up to this many, chunks of maxChunk; else half that
     static constexpr int samplesNearExtremes = 16; // stepped one by one once a fader may be at an extreme
 
     // A fader extreme's new pan for one oscillator, kept for mixing the voice afterwards.
@@ -75,6 +76,7 @@ private:
     float voiceGainFor (float currentLoudness, bool loudnessSettled, float soundingNow) const noexcept;
     void setVoiceGain (float gain) noexcept;
 
+    int chunkLength() const noexcept;
     bool canRenderInBlocks() const noexcept;
     int samplesBeforeNextRestart (int limit) const noexcept;
     void renderOneByOne (float* left, float* right, int numSamples) noexcept;
@@ -82,8 +84,8 @@ private:
     bool sumSquaredFades (int numSamples) noexcept; // true if any voice is fading
     void stepPhases (int numSamples) noexcept;
     void drawAtFaderExtremes (int sample) noexcept;
-    static void copyToColumns (const std::vector<float>& row, const std::vector<char>& wanted, std::vector<float>& columns,
-                               int sample) noexcept;
+    void copyToColumns (const std::vector<float>& row, const std::vector<char>& wanted, std::vector<float>& columns,
+                        int sample) noexcept;
     void renderVoice (size_t voiceIndex, int numSamples) noexcept;
     static bool isSilent (const FaderPair& pair) noexcept;
     void keepLastSample (size_t voiceIndex, size_t lastSample) noexcept;
@@ -94,6 +96,7 @@ private:
     // redraws (at most one per sample) and the pan it started with.
     PhaseLanes faderLanes, oscillatorLanes;
     std::vector<float> faderColumns, oscillatorColumns;
+    int columnLength = maxChunk; // this chunk's longest, and the distance from one column to the next
     std::vector<signed char> faderExtremes;
     std::vector<char> faderColumnsWanted, oscillatorColumnsWanted; // per run of PhaseLanes::wantedRun lanes
     std::vector<float> faderRow, oscillatorRow; // one sample of every lane
