@@ -1,13 +1,17 @@
 // The engine's cost per stereo sample at 48 kHz, side by side: the per-sample path, the block path
 // and the sine-bound limit (150 vector sines per sample, the three sines of 50 voices, results
 // used). Reports CPU time per sample, the share of one core it takes to keep up in real time, and
-// how the block path compares with the other two (ratios on the block path's rows).
+// how the block path compares with the other two (ratios on the block path's rows). Then the worst
+// block: ten minutes of hostile automation in small blocks, each block's CPU time against its deadline.
 #include "engine/FaderPairs.h"
+#include "engine/SinePlateaus.h"
 #include "engine/VectorSine.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -121,9 +125,67 @@ static void blockPath (benchmark::State& state)
     state.counters["block_per_limit"] = block / secondsPerSample()["limit50"];
 }
 
+// Every block, one change drawn at random: voices switched on and off before their fades end (so
+// restarts wait mid-chunk), fader rate, pitch range and width; two faders rest on their peaks and
+// redraw on every sample. Reports the median, 99.9th percentile and largest block time as a
+// percentage of the block's deadline. The same ten minutes run three times and each block keeps its
+// least time: on a shared machine, interrupts and other programs charge a few blocks of any one run.
+static void worstBlock (benchmark::State& state)
+{
+    constexpr int smallBlock = 64;
+    constexpr int numBlocks = 10 * 60 * static_cast<int> (sampleRate) / smallBlock;
+    constexpr double deadline = smallBlock / static_cast<double> (sampleRate);
+    const auto& plateaus = SinePlateaus::get();
+
+    std::vector<double> blockSeconds (numBlocks, deadline * 1000.0);
+    std::vector<float> left (smallBlock), right (smallBlock);
+
+    for (auto _ : state)
+    {
+        juce::Random automation (42);
+        const std::vector<std::function<void (FaderPairs&)>> changes {
+            [&] (FaderPairs& e) { e.setNumPairs (automation.nextInt ({ 0, 51 })); },
+            [&] (FaderPairs& e) { e.setNumPairs (automation.nextBool() ? 50 : 1); },
+            [&] (FaderPairs& e) { e.setRate (automation.nextFloat()); },
+            [&] (FaderPairs& e) { e.setMinFrequency (20.0f + 500.0f * automation.nextFloat()); },
+            [&] (FaderPairs& e) { e.setMaxFrequency (200.0f + 5000.0f * automation.nextFloat()); },
+            [&] (FaderPairs& e) { e.setStereoWidth (automation.nextFloat()); },
+        };
+
+        FaderPairs engine;
+        prepareEngine (engine, 50);
+
+        for (auto& least : blockSeconds)
+        {
+            changes[static_cast<size_t> (automation.nextInt (static_cast<int> (changes.size())))](engine);
+
+            // Brought back to the start of their peak whenever they have passed it.
+            for (const auto v : { size_t { 3 }, size_t { 41 } })
+                if (auto& phase = engine.pairs[v].fader.phase; phase > plateaus.topEnd)
+                    phase = plateaus.topStart;
+
+            const auto start = threadCpuSeconds();
+            engine.render (left.data(), right.data(), smallBlock);
+            least = std::min (least, threadCpuSeconds() - start);
+            benchmark::DoNotOptimize (left.data());
+        }
+    }
+
+    std::sort (blockSeconds.begin(), blockSeconds.end());
+    const auto percentOfDeadline = [&] (double fraction) {
+        const auto index = static_cast<size_t> (fraction * static_cast<double> (blockSeconds.size() - 1));
+        return 100.0 * blockSeconds[index] / deadline;
+    };
+
+    state.counters["median_percent"] = percentOfDeadline (0.5);
+    state.counters["p999_percent"] = percentOfDeadline (0.999);
+    state.counters["max_percent"] = percentOfDeadline (1.0);
+}
+
 // Registered in this order: the block path's ratios need the other two measured first.
 BENCHMARK (sineLimit)->Arg (50)->Unit (benchmark::kMicrosecond);
 BENCHMARK (perSamplePath)->Arg (3)->Arg (50)->Unit (benchmark::kMicrosecond);
 BENCHMARK (blockPath)->Arg (3)->Arg (50)->Unit (benchmark::kMicrosecond);
+BENCHMARK (worstBlock)->Iterations (3)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

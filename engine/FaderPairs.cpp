@@ -2,6 +2,7 @@
 
 #include "SinePlateaus.h"
 #include "VectorSine.h"
+#include "VoiceMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +15,10 @@ void FaderPairs::prepare (int numActive, float newSampleRate, int maxPairs)
     if (! (newSampleRate > 0.0f))
         return;
 
-    // Both are worked out on first use; here, rather than on the audio thread.
+    // These are worked out on first use; here, rather than on the audio thread.
     VectorSine::getName();
     SinePlateaus::get();
+    VoiceMix::pickVersion();
 
     sampleRate = newSampleRate;
     loudness.reset (sampleRate, fadeTime);
@@ -36,9 +38,13 @@ void FaderPairs::prepare (int numActive, float newSampleRate, int maxPairs)
 
     faderLanes.resize (numPairs);
     oscillatorLanes.resize (2 * numPairs);
-    faderRows.resize (static_cast<size_t> (faderLanes.paddedSize() * maxChunk));
-    oscillatorRows.resize (static_cast<size_t> (oscillatorLanes.paddedSize() * maxChunk));
+    faderColumns.resize (static_cast<size_t> (faderLanes.paddedSize() * maxChunk));
+    oscillatorColumns.resize (static_cast<size_t> (oscillatorLanes.paddedSize() * maxChunk));
+    faderRow.resize (static_cast<size_t> (faderLanes.paddedSize()));
+    oscillatorRow.resize (static_cast<size_t> (oscillatorLanes.paddedSize()));
     faderExtremes.resize (static_cast<size_t> (faderLanes.paddedSize()));
+    faderColumnsWanted.resize (static_cast<size_t> (faderLanes.paddedSize() / PhaseLanes::wantedRun));
+    oscillatorColumnsWanted.resize (static_cast<size_t> (oscillatorLanes.paddedSize() / PhaseLanes::wantedRun));
     lastFaderSines.resize (static_cast<size_t> (faderLanes.paddedSize()));
     lastOscillatorSines.resize (static_cast<size_t> (oscillatorLanes.paddedSize()));
     redraws.resize (2 * static_cast<size_t> (numPairs) * maxChunk);
@@ -94,7 +100,8 @@ void FaderPairs::render (float* left, float* right, int numSamples) noexcept
 
     for (int done = 0; done < numSamples;)
     {
-        const auto count = samplesBeforeNextRestart (juce::jmin (numSamples - done, maxChunk));
+        columnLength = chunkLength();
+        const auto count = samplesBeforeNextRestart (juce::jmin (numSamples - done, columnLength));
 
         // A restart draws in the middle of its sample, before the voices after it: that one
         // sample takes the per-sample path.
@@ -108,6 +115,14 @@ void FaderPairs::render (float* left, float* right, int numSamples) noexcept
         renderChunk (left + done, right + done, count);
         done += count;
     }
+}
+
+int FaderPairs::chunkLength() const noexcept
+{
+    // Much of a chunk's work is for every voice, its columns only for the sounding ones: with few
+    // sounding voices a longer chunk spreads that work thinner and its columns still fit in the cache.
+    const auto numSounding = std::count_if (pairs.begin(), pairs.end(), [] (const FaderPair& pair) { return ! isSilent (pair); });
+    return numSounding <= fewSoundingVoices ? maxChunk : maxChunk / 2;
 }
 
 bool FaderPairs::canRenderInBlocks() const noexcept
@@ -161,14 +176,22 @@ void FaderPairs::renderOneByOne (float* left, float* right, int numSamples) noex
 
 void FaderPairs::renderChunk (float* left, float* right, int numSamples) noexcept
 {
-    sumSquaredFades (numSamples);
     auto gain = voiceGain;
 
-    for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
+    // With no fade and no loudness ramp, every sample's gain is the same.
+    if (const auto anyFading = sumSquaredFades (numSamples); ! anyFading && ! loudness.isSmoothing())
     {
-        const auto currentLoudness = loudness.getNextValue();
-        gain = voiceGainFor (currentLoudness, ! loudness.isSmoothing(), sounding[i]);
-        halfGains[i] = gain * 0.5f;
+        gain = voiceGainFor (loudness.getNextValue(), true, sounding[0]);
+        std::fill (halfGains.begin(), halfGains.begin() + numSamples, gain * 0.5f);
+    }
+    else
+    {
+        for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
+        {
+            const auto currentLoudness = loudness.getNextValue();
+            gain = voiceGainFor (currentLoudness, ! loudness.isSmoothing(), sounding[i]);
+            halfGains[i] = gain * 0.5f;
+        }
     }
 
     setVoiceGain (gain);
@@ -177,10 +200,8 @@ void FaderPairs::renderChunk (float* left, float* right, int numSamples) noexcep
     // The sines of every voice's last sample, which its state keeps, in one go: most voices are silent.
     const auto numFaders = faderLanes.paddedSize();
     const auto numOscillators = oscillatorLanes.paddedSize();
-    const auto lastRow = static_cast<size_t> (numSamples - 1);
-    VectorSine::process (faderRows.data() + lastRow * static_cast<size_t> (numFaders), lastFaderSines.data(), numFaders);
-    VectorSine::process (oscillatorRows.data() + lastRow * static_cast<size_t> (numOscillators), lastOscillatorSines.data(),
-                         numOscillators);
+    VectorSine::process (faderRow.data(), lastFaderSines.data(), numFaders);
+    VectorSine::process (oscillatorRow.data(), lastOscillatorSines.data(), numOscillators);
 
     std::fill (sumLeft.begin(), sumLeft.end(), 0.0f);
     std::fill (sumRight.begin(), sumRight.end(), 0.0f);
@@ -197,11 +218,12 @@ void FaderPairs::renderChunk (float* left, float* right, int numSamples) noexcep
     }
 }
 
-void FaderPairs::sumSquaredFades (int numSamples) noexcept
+bool FaderPairs::sumSquaredFades (int numSamples) noexcept
 {
     // Voice by voice, each sample's sum in the order soundingVoices adds it; a silent voice adds
     // exactly nothing, so it is left out.
     std::fill (sounding.begin(), sounding.begin() + numSamples, 0.0f);
+    auto anyFading = false;
 
     for (const auto& pair : pairs)
     {
@@ -209,6 +231,8 @@ void FaderPairs::sumSquaredFades (int numSamples) noexcept
 
         if (fade.isSmoothing())
         {
+            anyFading = true;
+
             for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
             {
                 const auto gain = fade.getCurrentValue();
@@ -222,10 +246,15 @@ void FaderPairs::sumSquaredFades (int numSamples) noexcept
                 sounding[i] += square;
         }
     }
+
+    return anyFading;
 }
 
 void FaderPairs::stepPhases (int numSamples) noexcept
 {
+    std::fill (faderColumnsWanted.begin(), faderColumnsWanted.end(), char { 0 });
+    std::fill (oscillatorColumnsWanted.begin(), oscillatorColumnsWanted.end(), char { 0 });
+
     for (size_t v = 0; v < pairs.size(); ++v)
     {
         const auto& pair = pairs[v];
@@ -240,22 +269,50 @@ void FaderPairs::stepPhases (int numSamples) noexcept
             startPans[2 * v + o] = pair.pans[o];
             numRedraws[2 * v + o] = 0;
         }
+
+        // Only sounding voices are mixed from every sample's phases.
+        if (! isSilent (pair))
+        {
+            faderColumnsWanted[v / PhaseLanes::wantedRun] = 1;
+            oscillatorColumnsWanted[2 * v / PhaseLanes::wantedRun] = 1; // both oscillators: wantedRun is even
+        }
     }
 
-    const auto numFaders = static_cast<size_t> (faderLanes.paddedSize());
-    const auto numOscillators = static_cast<size_t> (oscillatorLanes.paddedSize());
-
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < numSamples;)
     {
-        auto* faderRow = faderRows.data() + static_cast<size_t> (i) * numFaders;
-        faderLanes.step (faderRow);
+        // Most of the time no fader is near an extreme: no redraw can come, every increment stays,
+        // and all lanes step the samples before the next possible extreme in one go.
+        if (const auto safe = SinePlateaus::stepsBeforeExtremes (faderLanes.phases.data(), faderLanes.increments.data(),
+                                                                 faderLanes.paddedSize(), numSamples - i);
+            safe > 0)
+        {
+            faderLanes.run (faderColumns.data(), columnLength, i, safe, faderColumnsWanted);
+            oscillatorLanes.run (oscillatorColumns.data(), columnLength, i, safe, oscillatorColumnsWanted);
+            i += safe;
+            continue;
+        }
 
-        // As in the per-sample path: a fader's redraw sets the new pitch before its oscillators step.
-        if (SinePlateaus::findExtremes (faderRow, faderExtremes.data(), faderLanes.paddedSize()))
-            drawAtFaderExtremes (i);
+        // Near an extreme, sample by sample for a while; a fader may rest on its peak for many samples.
+        for (const auto end = std::min (i + samplesNearExtremes, numSamples); i < end; ++i)
+        {
+            faderLanes.step (faderRow.data());
 
-        oscillatorLanes.step (oscillatorRows.data() + static_cast<size_t> (i) * numOscillators);
+            // As in the per-sample path: a fader's redraw sets the new pitch before its oscillators step.
+            if (SinePlateaus::findExtremes (faderRow.data(), faderExtremes.data(), faderLanes.paddedSize()))
+                drawAtFaderExtremes (i);
+
+            oscillatorLanes.step (oscillatorRow.data());
+            copyToColumns (faderRow, faderColumnsWanted, faderColumns, i);
+            copyToColumns (oscillatorRow, oscillatorColumnsWanted, oscillatorColumns, i);
+        }
     }
+
+    // The last sample's phases, for the sines every voice keeps.
+    for (size_t lane = 0; lane < faderRow.size(); ++lane)
+        faderRow[lane] = static_cast<float> (faderLanes.phases[lane]);
+
+    for (size_t lane = 0; lane < oscillatorRow.size(); ++lane)
+        oscillatorRow[lane] = static_cast<float> (oscillatorLanes.phases[lane]);
 
     for (size_t v = 0; v < pairs.size(); ++v)
     {
@@ -264,6 +321,14 @@ void FaderPairs::stepPhases (int numSamples) noexcept
         for (size_t o = 0; o < 2; ++o)
             pairs[v].oscillators[o].phase = oscillatorLanes.phases[2 * v + o];
     }
+}
+
+void FaderPairs::copyToColumns (const std::vector<float>& row, const std::vector<char>& wanted, std::vector<float>& columns,
+                                int sample) noexcept
+{
+    for (size_t lane = 0; lane < row.size(); ++lane)
+        if (wanted[lane / PhaseLanes::wantedRun] != 0)
+            columns[lane * static_cast<size_t> (columnLength) + static_cast<size_t> (sample)] = row[lane];
 }
 
 void FaderPairs::drawAtFaderExtremes (int sample) noexcept
@@ -292,13 +357,10 @@ void FaderPairs::drawAtFaderExtremes (int sample) noexcept
 void FaderPairs::renderVoice (size_t v, int numSamples) noexcept
 {
     auto& pair = pairs[v];
-    const auto silent = pair.fadeGain.getCurrentValue() == 0.0f && pair.fadeGain.getTargetValue() == 0.0f;
-    const auto numFaders = static_cast<size_t> (faderLanes.paddedSize());
-    const auto numOscillators = static_cast<size_t> (oscillatorLanes.paddedSize());
     const auto last = static_cast<size_t> (numSamples - 1);
 
     // A silent voice adds exactly nothing to the sum; only its last sample is kept.
-    if (silent)
+    if (isSilent (pair))
     {
         if (pair.fadeGain.isSmoothing())
             for (int i = 0; i < numSamples; ++i)
@@ -308,51 +370,58 @@ void FaderPairs::renderVoice (size_t v, int numSamples) noexcept
         return;
     }
 
-    for (size_t i = 0; i <= last; ++i)
-    {
-        faderPhases[i] = faderRows[i * numFaders + v];
-        oscillatorPhases[0][i] = oscillatorRows[i * numOscillators + 2 * v];
-        oscillatorPhases[1][i] = oscillatorRows[i * numOscillators + 2 * v + 1];
-    }
+    const auto* faderColumn = faderColumns.data() + v * static_cast<size_t> (columnLength);
+    const auto* oscillatorColumn = oscillatorColumns.data() + 2 * v * static_cast<size_t> (columnLength);
+    VectorSine::process (faderColumn, faderValues.data(), numSamples);
+    VectorSine::process (oscillatorColumn, oscillatorSines[0].data(), numSamples);
+    VectorSine::process (oscillatorColumn + columnLength, oscillatorSines[1].data(), numSamples);
 
-    for (size_t o = 0; o < 2; ++o)
-    {
-        const auto* redraw = redraws.data() + (2 * v + o) * maxChunk;
-        const auto* redrawsEnd = redraw + numRedraws[2 * v + o];
-        auto* pans = panValues[o].data();
-        auto pan = startPans[2 * v + o];
-        auto from = 0;
+    VoiceMix::Voice voice { faderValues.data(),
+                            halfGains.data(),
+                            { oscillatorSines[0].data(), oscillatorSines[1].data() },
+                            { nullptr, nullptr },
+                            nullptr,
+                            { startPans[2 * v], startPans[2 * v + 1] },
+                            pair.fadeGain.getCurrentValue(),
+                            numSamples };
 
-        for (; redraw != redrawsEnd; ++redraw)
+    if (numRedraws[2 * v] != 0 || numRedraws[2 * v + 1] != 0 || pair.fadeGain.isSmoothing())
+    {
+        for (size_t o = 0; o < 2; ++o)
         {
-            std::fill (pans + from, pans + redraw->sample, pan);
-            from = redraw->sample;
-            pan = redraw->pan;
+            const auto* redraw = redraws.data() + (2 * v + o) * maxChunk;
+            const auto* redrawsEnd = redraw + numRedraws[2 * v + o];
+            auto* pans = panValues[o].data();
+            auto pan = startPans[2 * v + o];
+            auto from = 0;
+
+            for (; redraw != redrawsEnd; ++redraw)
+            {
+                std::fill (pans + from, pans + redraw->sample, pan);
+                from = redraw->sample;
+                pan = redraw->pan;
+            }
+
+            std::fill (pans + from, pans + numSamples, pan);
+            voice.pans[o] = pans;
         }
 
-        std::fill (pans + from, pans + numSamples, pan);
+        if (pair.fadeGain.isSmoothing())
+            for (size_t i = 0; i <= last; ++i)
+                gains[i] = pair.fadeGain.getNextValue();
+        else
+            std::fill (gains.begin(), gains.begin() + numSamples, pair.fadeGain.getCurrentValue());
+
+        voice.gains = gains.data();
     }
 
-    VectorSine::process (faderPhases.data(), faderValues.data(), numSamples);
-    VectorSine::process (oscillatorPhases[0].data(), oscillatorSines[0].data(), numSamples);
-    VectorSine::process (oscillatorPhases[1].data(), oscillatorSines[1].data(), numSamples);
-
-    if (pair.fadeGain.isSmoothing())
-        for (size_t i = 0; i <= last; ++i)
-            gains[i] = pair.fadeGain.getNextValue();
-    else
-        std::fill (gains.begin(), gains.begin() + numSamples, pair.fadeGain.getCurrentValue());
-
-    for (size_t i = 0; i <= last; ++i)
-    {
-        const auto crossfade = faderValues[i] * halfGains[i];
-        const auto sample = FaderPair::mix (crossfade, halfGains[i], oscillatorSines[0][i], oscillatorSines[1][i],
-                                            panValues[0][i], panValues[1][i], gains[i]);
-        sumLeft[i] += sample.left;
-        sumRight[i] += sample.right;
-    }
-
+    VoiceMix::addTo (voice, sumLeft.data(), sumRight.data());
     keepLastSample (v, last);
+}
+
+bool FaderPairs::isSilent (const FaderPair& pair) noexcept
+{
+    return pair.fadeGain.getCurrentValue() == 0.0f && pair.fadeGain.getTargetValue() == 0.0f;
 }
 
 void FaderPairs::keepLastSample (size_t v, size_t last) noexcept

@@ -58,7 +58,9 @@ public:
     float smoothedVoiceCount = 1.0f; // 1 / voiceGain
 
 private:
-    static constexpr int maxChunk = 128; // samples rendered at once, so the scratch stays in cache
+    static constexpr int maxChunk = 256; // samples rendered at once, so the scratch stays in cache
+    static constexpr int fewSoundingVoices = 8; // up to this many, chunks of maxChunk; else half that
+    static constexpr int samplesNearExtremes = 16; // stepped one by one once a fader may be at an extreme
 
     // A fader extreme's new pan for one oscillator, kept for mixing the voice afterwards.
     struct Redraw
@@ -74,22 +76,30 @@ private:
     float voiceGainFor (float currentLoudness, bool loudnessSettled, float soundingNow) const noexcept;
     void setVoiceGain (float gain) noexcept;
 
+    int chunkLength() const noexcept;
     bool canRenderInBlocks() const noexcept;
     int samplesBeforeNextRestart (int limit) const noexcept;
     void renderOneByOne (float* left, float* right, int numSamples) noexcept;
     void renderChunk (float* left, float* right, int numSamples) noexcept;
-    void sumSquaredFades (int numSamples) noexcept;
+    bool sumSquaredFades (int numSamples) noexcept; // true if any voice is fading
     void stepPhases (int numSamples) noexcept;
     void drawAtFaderExtremes (int sample) noexcept;
+    void copyToColumns (const std::vector<float>& row, const std::vector<char>& wanted, std::vector<float>& columns,
+                        int sample) noexcept;
     void renderVoice (size_t voiceIndex, int numSamples) noexcept;
+    static bool isSilent (const FaderPair& pair) noexcept;
     void keepLastSample (size_t voiceIndex, size_t lastSample) noexcept;
 
-    // Block path scratch, sized at the first preparation. Every fader and oscillator phase of the
-    // chunk, sample by sample (rows of lanes: voice v's fader is lane v, its oscillators 2v, 2v+1);
-    // and per oscillator, its redraws (at most one per sample) and the pan it started with.
+    // Block path scratch, sized at the first preparation. The fader and oscillator phases of the
+    // chunk, a column of maxChunk samples per lane (voice v's fader is lane v, its oscillators 2v,
+    // 2v+1), filled for the voices that sound; one sample of every lane; and per oscillator, its
+    // redraws (at most one per sample) and the pan it started with.
     PhaseLanes faderLanes, oscillatorLanes;
-    std::vector<float> faderRows, oscillatorRows;
+    std::vector<float> faderColumns, oscillatorColumns;
+    int columnLength = maxChunk; // this chunk's longest, and the distance from one column to the next
     std::vector<signed char> faderExtremes;
+    std::vector<char> faderColumnsWanted, oscillatorColumnsWanted; // per run of PhaseLanes::wantedRun lanes
+    std::vector<float> faderRow, oscillatorRow; // one sample of every lane
     std::vector<float> lastFaderSines, lastOscillatorSines;
     std::vector<Redraw> redraws;
     std::vector<int> numRedraws;
@@ -97,8 +107,8 @@ private:
 
     // Per chunk, shared by all voices, and per voice while it renders.
     std::array<float, maxChunk> sounding {}, halfGains {}, sumLeft {}, sumRight {};
-    std::array<float, maxChunk> faderPhases {}, faderValues {}, gains {};
-    std::array<std::array<float, maxChunk>, 2> oscillatorPhases {}, oscillatorSines {}, panValues {};
+    std::array<float, maxChunk> faderValues {}, gains {};
+    std::array<std::array<float, maxChunk>, 2> oscillatorSines {}, panValues {};
 
     // Voices keep a pointer to their engine, so it must never be copied or moved.
     JUCE_DECLARE_NON_COPYABLE (FaderPairs)

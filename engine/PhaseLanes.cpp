@@ -3,9 +3,12 @@
 #include "Phasor.h"
 #include "WideVectors.h"
 
+#include <cstring>
+
 namespace
 {
 using StepFunction = void (*) (double*, const double*, float*, int) noexcept;
+using RunFunction = void (*) (double*, const double*, float*, int, int, int, int, const char*) noexcept;
 
 // Inlined into each version below, and compiled there for its instruction set.
 [[gnu::always_inline]] inline void stepLanes (double* __restrict phases, const double* __restrict increments,
@@ -18,9 +21,130 @@ using StepFunction = void (*) (double*, const double*, float*, int) noexcept;
     }
 }
 
+// One group of lanes as a few vectors, so its phases stay in registers for a whole run; the
+// vectors of a group are independent, which hides the latency of each step.
+constexpr int vectorLanes = PhaseLanes::wantedRun;
+constexpr int vectorsPerGroup = PhaseLanes::width / vectorLanes;
+using Doubles = double __attribute__ ((vector_size (vectorLanes * sizeof (double))));
+using Floats = float __attribute__ ((vector_size (vectorLanes * sizeof (float))));
+
+[[gnu::always_inline]] inline void advanceGroup (Doubles* phases, const Doubles* increments) noexcept
+{
+    for (int v = 0; v < vectorsPerGroup; ++v)
+    {
+        const auto next = phases[v] + increments[v];
+        phases[v] = next >= 1.0 ? next - 1.0 : next; // as Phasor::advancePhase, lane by lane
+    }
+}
+
+// Eight samples of eight lanes (a vector per sample) become eight lanes of eight samples.
+[[gnu::always_inline]] inline void transpose (Floats* block) noexcept
+{
+    static_assert (vectorLanes == 8);
+    using Indices = int __attribute__ ((vector_size (vectorLanes * sizeof (int))));
+    constexpr Indices low { 0, 8, 1, 9, 4, 12, 5, 13 }, high { 2, 10, 3, 11, 6, 14, 7, 15 };
+    constexpr Indices lowPairs { 0, 1, 8, 9, 4, 5, 12, 13 }, highPairs { 2, 3, 10, 11, 6, 7, 14, 15 };
+    constexpr Indices lowHalves { 0, 1, 2, 3, 8, 9, 10, 11 }, highHalves { 4, 5, 6, 7, 12, 13, 14, 15 };
+
+    Floats t[8], u[8];
+
+    for (int k = 0; k < 8; k += 2)
+    {
+        t[k] = __builtin_shuffle (block[k], block[k + 1], low);
+        t[k + 1] = __builtin_shuffle (block[k], block[k + 1], high);
+    }
+
+    for (int k = 0; k < 8; k += 4)
+    {
+        u[k] = __builtin_shuffle (t[k], t[k + 2], lowPairs);
+        u[k + 1] = __builtin_shuffle (t[k], t[k + 2], highPairs);
+        u[k + 2] = __builtin_shuffle (t[k + 1], t[k + 3], lowPairs);
+        u[k + 3] = __builtin_shuffle (t[k + 1], t[k + 3], highPairs);
+    }
+
+    for (int k = 0; k < 4; ++k)
+    {
+        block[k] = __builtin_shuffle (u[k], u[k + 4], lowHalves);
+        block[k + 4] = __builtin_shuffle (u[k], u[k + 4], highHalves);
+    }
+}
+
+[[gnu::always_inline]] inline void runLanes (double* __restrict phases, const double* __restrict increments, float* __restrict columns,
+                                             int count, int columnLength, int firstSample, int numSamples, const char* wanted) noexcept
+{
+    const auto column = [&] (int lane, int sample) {
+        return columns + static_cast<size_t> (lane) * static_cast<size_t> (columnLength) + static_cast<size_t> (firstSample + sample);
+    };
+
+    for (int first = 0; first < count; first += PhaseLanes::width)
+    {
+        Doubles groupPhases[vectorsPerGroup], groupIncrements[vectorsPerGroup];
+        std::memcpy (groupPhases, phases + first, sizeof (groupPhases));
+        std::memcpy (groupIncrements, increments + first, sizeof (groupIncrements));
+
+        const auto* groupWanted = wanted + first / vectorLanes;
+        auto anyWanted = false;
+
+        for (int v = 0; v < vectorsPerGroup; ++v)
+            anyWanted = anyWanted || groupWanted[v] != 0;
+
+        auto sample = 0;
+
+        if (anyWanted)
+        {
+            // Eight samples at a time, turned into eight samples of each lane's column.
+            for (; sample + vectorLanes <= numSamples; sample += vectorLanes)
+            {
+                Floats block[vectorsPerGroup][vectorLanes];
+
+                for (int k = 0; k < vectorLanes; ++k)
+                {
+                    advanceGroup (groupPhases, groupIncrements);
+
+                    for (int v = 0; v < vectorsPerGroup; ++v)
+                        if (groupWanted[v] != 0)
+                            block[v][k] = __builtin_convertvector(groupPhases[v], Floats);
+                }
+
+                for (int v = 0; v < vectorsPerGroup; ++v)
+                {
+                    if (groupWanted[v] == 0)
+                        continue;
+
+                    transpose (block[v]);
+
+                    for (int lane = 0; lane < vectorLanes; ++lane)
+                        std::memcpy (column (first + v * vectorLanes + lane, sample), &block[v][lane], sizeof (Floats));
+                }
+            }
+
+            for (; sample < numSamples; ++sample)
+            {
+                advanceGroup (groupPhases, groupIncrements);
+
+                for (int v = 0; v < vectorsPerGroup; ++v)
+                    if (groupWanted[v] != 0)
+                        for (int lane = 0; lane < vectorLanes; ++lane)
+                            *column (first + v * vectorLanes + lane, sample) = static_cast<float> (groupPhases[v][lane]);
+            }
+        }
+
+        for (; sample < numSamples; ++sample)
+            advanceGroup (groupPhases, groupIncrements);
+
+        std::memcpy (phases + first, groupPhases, sizeof (groupPhases));
+    }
+}
+
 void stepLanesBaseline (double* phases, const double* increments, float* rounded, int count) noexcept
 {
     stepLanes (phases, increments, rounded, count);
+}
+
+void runLanesBaseline (double* phases, const double* increments, float* columns, int count, int columnLength, int firstSample,
+                       int numSamples, const char* wanted) noexcept
+{
+    runLanes (phases, increments, columns, count, columnLength, firstSample, numSamples, wanted);
 }
 
 #if QUENVALE_HAS_WIDE_VECTORS
@@ -33,16 +157,19 @@ QUENVALE_AVX512 void stepLanesAvx512 (double* phases, const double* increments, 
 {
     stepLanes (phases, increments, rounded, count);
 }
-#endif
 
-StepFunction pickStepFunction() noexcept
+QUENVALE_AVX2 void runLanesAvx2 (double* phases, const double* increments, float* columns, int count, int columnLength, int firstSample,
+                                 int numSamples, const char* wanted) noexcept
 {
-#if QUENVALE_HAS_WIDE_VECTORS
-    return pickForThisCpu<StepFunction> (stepLanesAvx512, stepLanesAvx2, stepLanesBaseline);
-#else
-    return stepLanesBaseline;
-#endif
+    runLanes (phases, increments, columns, count, columnLength, firstSample, numSamples, wanted);
 }
+
+QUENVALE_AVX512 void runLanesAvx512 (double* phases, const double* increments, float* columns, int count, int columnLength, int firstSample,
+                                     int numSamples, const char* wanted) noexcept
+{
+    runLanes (phases, increments, columns, count, columnLength, firstSample, numSamples, wanted);
+}
+#endif
 } // namespace
 
 void PhaseLanes::resize (int count)
@@ -50,10 +177,22 @@ void PhaseLanes::resize (int count)
     const auto padded = static_cast<size_t> ((count + width - 1) / width * width);
     phases.assign (padded, 0.0);
     increments.assign (padded, 0.0);
-    stepFunction = pickStepFunction();
+
+#if QUENVALE_HAS_WIDE_VECTORS
+    stepFunction = pickForThisCpu<StepFunction> (stepLanesAvx512, stepLanesAvx2, stepLanesBaseline);
+    runFunction = pickForThisCpu<RunFunction> (runLanesAvx512, runLanesAvx2, runLanesBaseline);
+#else
+    stepFunction = stepLanesBaseline;
+    runFunction = runLanesBaseline;
+#endif
 }
 
 void PhaseLanes::step (float* rounded) noexcept
 {
     stepFunction (phases.data(), increments.data(), rounded, paddedSize());
+}
+
+void PhaseLanes::run (float* columns, int columnLength, int firstSample, int numSamples, const std::vector<char>& wanted) noexcept
+{
+    runFunction (phases.data(), increments.data(), columns, paddedSize(), columnLength, firstSample, numSamples, wanted.data());
 }

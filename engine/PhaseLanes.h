@@ -2,25 +2,31 @@
 
 #include <vector>
 
-// Many phase accumulators side by side, stepped together: one sample of all of them per call,
-// in lanes the CPU's widest vectors take at once. Each step is Phasor::advancePhase exactly.
+// Many phase accumulators side by side, stepped together, in lanes the CPU's widest vectors take
+// at once. Each step is Phasor::advancePhase exactly.
 class PhaseLanes
 {
 public:
     // Lanes are padded to whole groups of this many, so the vectorised loops never end in a
-    // scalar tail.
-    static constexpr int width = 32;
+    // scalar tail; a group's phases stay in registers while run steps it.
+    static constexpr int width = 64;
 
-    // Also picks the step's version for this CPU.
+    // Also picks the step's versions for this CPU.
     void resize (int count);
     int paddedSize() const noexcept { return static_cast<int> (phases.size()); }
 
     // Advances every phase by its increment, with the wrap, and writes each rounded to float.
     void step (float* rounded) noexcept;
 
+    // numSamples steps at once. Each lane in a run of wantedRun lanes whose `wanted` is set gets its
+    // rounded phases in its own column (lane x columnLength floats on), from firstSample on.
+    static constexpr int wantedRun = 8;
+    void run (float* columns, int columnLength, int firstSample, int numSamples, const std::vector<char>& wanted) noexcept;
+
     // Padding lanes stay at phase 0 with no increment.
     std::vector<double> phases, increments;
 
 private:
     void (*stepFunction) (double*, const double*, float*, int) noexcept = nullptr;
+    void (*runFunction) (double*, const double*, float*, int, int, int, int, const char*) noexcept = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "SineOsc.h"
 #include "WideVectors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -66,6 +67,43 @@ bool SinePlateaus::findExtremes (const float* phases, signed char* extremes, int
 {
     const auto& plateaus = get();
     return plateaus.findExtremesFunction (phases, extremes, count, plateaus);
+}
+
+int SinePlateaus::stepsBeforeExtremes (const double* phases, const double* increments, int count, int limit) noexcept
+{
+    // Far wider than a float phase's rounding near the peaks or the drift of many double steps.
+    constexpr double margin = 1.0e-6;
+    const auto& plateaus = get();
+    const auto topStart = static_cast<double> (plateaus.topStart) - margin;
+    const auto topEnd = static_cast<double> (plateaus.topEnd) + margin;
+    const auto bottomStart = static_cast<double> (plateaus.bottomStart) - margin;
+    const auto bottomEnd = static_cast<double> (plateaus.bottomEnd) + margin;
+    auto fewest = static_cast<double> (limit);
+
+    for (int lane = 0; lane < count; ++lane)
+    {
+        const auto phase = phases[lane];
+        const auto increment = increments[lane];
+        auto distance = 0.0; // on or near a plateau, or a phase no step ever gives: no step is safe
+
+        if (phase >= 0.0 && phase < topStart)
+            distance = topStart - phase;
+        else if (phase > topEnd && phase < bottomStart)
+            distance = bottomStart - phase;
+        else if (phase > bottomEnd && phase < 1.0)
+            distance = 1.0 - phase + topStart;
+
+        if (increment > 0.0)
+        {
+            // Most lanes are far from their plateaus: no division for them.
+            if (distance < increment * fewest)
+                fewest = distance / increment;
+        }
+        else if (! (increment == 0.0 && distance > 0.0))
+            fewest = 0.0;
+    }
+
+    return static_cast<int> (fewest);
 }
 
 const SinePlateaus& SinePlateaus::get() noexcept

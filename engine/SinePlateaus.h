@@ -10,6 +10,10 @@ public:
     // Fastest for whole groups of PhaseLanes::width phases.
     static bool findExtremes (const float* phases, signed char* extremes, int count) noexcept;
 
+    // How many steps, at most limit, every phase can take before any might reach an extreme: a
+    // safe underestimate (phases step in double, by constant increments, with Phasor's wrap).
+    static int stepsBeforeExtremes (const double* phases, const double* increments, int count, int limit) noexcept;
+
     static const SinePlateaus& get() noexcept;
 
     using FindExtremesFunction = bool (*) (const float*, signed char*, int, const SinePlateaus&) noexcept;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -203,4 +205,46 @@ TEST_F (BlockRenderTest, UnpreparedEngineRendersSilence)
 
     for (size_t i = 0; i < 64; ++i)
         ASSERT_TRUE (l[i] == 0.0f && r[i] == 0.0f);
+}
+
+// The block path steps past every sample this says is safe without looking for extremes: one missed
+// would skip a redraw. It must also not be so cautious that every chunk steps sample by sample.
+TEST (StepsBeforeExtremes, NeverStepsOntoAPeakAndStopsJustBeforeOne)
+{
+    const auto& plateaus = SinePlateaus::get();
+    const auto topStart = static_cast<double> (plateaus.topStart);
+    const auto bottomStart = static_cast<double> (plateaus.bottomStart);
+    const auto bottomEnd = static_cast<double> (plateaus.bottomEnd);
+    constexpr int limit = 200000;
+
+    // On a peak, and from far enough before or after one that the answer is not just "none".
+    for (const auto start : { 0.0, 0.1, topStart - 1.0e-4, topStart, 0.5, bottomStart - 2.0e-5, bottomEnd + 1.0e-5, 0.9999 })
+    {
+        for (const auto increment : { 5.0 / 44100.0, 1.0e-3, 1.0 / 48000.0, 0.01 / 48000.0, 0.0 })
+        {
+            const auto steps = SinePlateaus::stepsBeforeExtremes (&start, &increment, 1, limit);
+            auto phase = start;
+            auto firstExtreme = limit + 1;
+
+            for (int i = 1; i <= limit; ++i)
+            {
+                phase = Phasor::advancePhase (phase, increment);
+
+                if (std::abs (SineOsc::roundedSine (static_cast<float> (phase))) == 1.0f)
+                {
+                    firstExtreme = i;
+                    break;
+                }
+            }
+
+            ASSERT_LT (steps, firstExtreme) << "from " << start << " by " << increment;
+
+            // A step shorter than a peak's run always lands on it: then the answer is close.
+            if (increment > 0.0 && increment < 5.0e-5)
+            {
+                EXPECT_GE (steps, std::min (limit, firstExtreme - 2 - static_cast<int> (4.0e-6 / increment)))
+                    << "from " << start << " by " << increment;
+            }
+        }
+    }
 }
