@@ -41,31 +41,27 @@ using Floats = float __attribute__ ((vector_size (vectorLanes * sizeof (float)))
 [[gnu::always_inline]] inline void transpose (Floats* block) noexcept
 {
     static_assert (vectorLanes == 8);
-    using Indices = int __attribute__ ((vector_size (vectorLanes * sizeof (int))));
-    constexpr Indices low { 0, 8, 1, 9, 4, 12, 5, 13 }, high { 2, 10, 3, 11, 6, 14, 7, 15 };
-    constexpr Indices lowPairs { 0, 1, 8, 9, 4, 5, 12, 13 }, highPairs { 2, 3, 10, 11, 6, 7, 14, 15 };
-    constexpr Indices lowHalves { 0, 1, 2, 3, 8, 9, 10, 11 }, highHalves { 4, 5, 6, 7, 12, 13, 14, 15 };
-
     Floats t[8], u[8];
 
+    // __builtin_shufflevector: indices 0 to 7 pick from the first vector, 8 to 15 from the second.
     for (int k = 0; k < 8; k += 2)
     {
-        t[k] = __builtin_shuffle (block[k], block[k + 1], low);
-        t[k + 1] = __builtin_shuffle (block[k], block[k + 1], high);
+        t[k] = __builtin_shufflevector (block[k], block[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        t[k + 1] = __builtin_shufflevector (block[k], block[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
     }
 
     for (int k = 0; k < 8; k += 4)
     {
-        u[k] = __builtin_shuffle (t[k], t[k + 2], lowPairs);
-        u[k + 1] = __builtin_shuffle (t[k], t[k + 2], highPairs);
-        u[k + 2] = __builtin_shuffle (t[k + 1], t[k + 3], lowPairs);
-        u[k + 3] = __builtin_shuffle (t[k + 1], t[k + 3], highPairs);
+        u[k] = __builtin_shufflevector (t[k], t[k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[k + 1] = __builtin_shufflevector (t[k], t[k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        u[k + 2] = __builtin_shufflevector (t[k + 1], t[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[k + 3] = __builtin_shufflevector (t[k + 1], t[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
     }
 
     for (int k = 0; k < 4; ++k)
     {
-        block[k] = __builtin_shuffle (u[k], u[k + 4], lowHalves);
-        block[k + 4] = __builtin_shuffle (u[k], u[k + 4], highHalves);
+        block[k] = __builtin_shufflevector (u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        block[k + 4] = __builtin_shufflevector (u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
     }
 }
 
