@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -356,10 +357,9 @@ TEST_F (RenderCommandTest, SummaryReportsTheFilesPeakAndRms)
 TEST_F (RenderCommandTest, ProgressOnlyOnATerminal)
 {
     const auto file = folder.getChildFile ("progress.wav").getFullPathName();
-    const juce::StringArray arguments { "--output", file, "--length", "10", "--numVoices", "50", "--bits", "16" };
 
     // Into a pipe, as in a log: nothing on stderr.
-    const auto logged = run (arguments, true);
+    const auto logged = run ({ "--output", file, "--length", "10", "--numVoices", "50", "--bits", "16" }, true);
     EXPECT_EQ (logged.exitCode, 0);
     EXPECT_EQ (logged.output, "");
 
@@ -371,27 +371,49 @@ TEST_F (RenderCommandTest, ProgressOnlyOnATerminal)
     const auto terminalSide = open (ptsname (terminal), O_RDWR | O_NOCTTY);
     ASSERT_GE (terminalSide, 0);
 
-    const auto pid = spawn (arguments, terminalSide);
+    // Long enough that no machine finishes before the first redraw; stopped once the line shows, so
+    // the test takes no longer than that.
+    const auto pid = spawn ({ "--output", file, "--length", "3600", "--numVoices", "50", "--bits", "16" }, terminalSide);
     close (terminalSide);
     ASSERT_GT (pid, 0);
 
     // Read as it comes; the read fails once the renderer has closed the terminal.
     std::string shown;
-    char bytes[256];
+    bool stopped = false;
 
-    for (ssize_t n; (n = read (terminal, bytes, sizeof (bytes))) > 0;)
+    for (int waited = 0; waited < 60000; waited += 100)
+    {
+        pollfd readable { terminal, POLLIN, 0 };
+
+        if (poll (&readable, 1, 100) == 0)
+            continue;
+
+        char bytes[256];
+        const auto n = read (terminal, bytes, sizeof (bytes));
+
+        if (n <= 0)
+            break;
+
         shown.append (bytes, static_cast<size_t> (n));
 
-    close (terminal);
-    const auto status = waitForExit (pid, 60000);
-    ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << status;
+        if (! stopped && shown.find (" left") != std::string::npos)
+            stopped = kill (pid, SIGINT) == 0;
+    }
 
-    EXPECT_NE (shown.find ("% "), std::string::npos) << shown;
-    EXPECT_NE (shown.find (" elapsed, "), std::string::npos) << shown;
-    EXPECT_NE (shown.find ("x real time, "), std::string::npos) << shown;
-    EXPECT_NE (shown.find (" left"), std::string::npos) << shown;
-    EXPECT_EQ (shown.find ('\n'), std::string::npos) << "one line, redrawn in place: " << shown;
-    EXPECT_TRUE (juce::String (shown).endsWith ("\r\033[K")) << "the line is cleared at the end: " << shown;
+    close (terminal);
+    const auto status = waitForExit (pid, 30000);
+    ASSERT_TRUE (stopped) << "no progress line within a minute: " << shown;
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 128 + SIGINT) << status;
+
+    const auto message = shown.find ("quenvale-render: interrupted");
+    ASSERT_NE (message, std::string::npos) << shown;
+    const auto progress = shown.substr (0, message);
+
+    EXPECT_NE (progress.find ("% "), std::string::npos) << progress;
+    EXPECT_NE (progress.find (" elapsed, "), std::string::npos) << progress;
+    EXPECT_NE (progress.find ("x real time, "), std::string::npos) << progress;
+    EXPECT_EQ (progress.find ('\n'), std::string::npos) << "one line, redrawn in place: " << progress;
+    EXPECT_TRUE (juce::String (progress).endsWith ("\r\033[K")) << "the line is cleared before the message: " << progress;
 }
 
 TEST_F (RenderCommandTest, SignalStopsTheRenderAndKeepsTheOldFile)
