@@ -19,11 +19,14 @@ void DotImages::prepare (float maxDiameter)
 {
     numSizes = juce::jmax (1, static_cast<int> (std::ceil (maxDiameter * stepsPerPixel)) + 1);
     side = static_cast<int> (std::ceil (maxDiameter)) + 3;
-    images.clear();
-    images.reserve (static_cast<size_t> (numSizes * stepsPerPixel * stepsPerPixel));
+    const auto numDiscs = static_cast<size_t> (numSizes * stepsPerPixel * stepsPerPixel);
+    coverage.assign (numDiscs * static_cast<size_t> (side * side), 0);
+    coveredAreas.clear();
+    coveredAreas.reserve (numDiscs);
 
     const auto middle = static_cast<float> (side / 2);
     const auto step = 1.0f / static_cast<float> (stepsPerPixel);
+    juce::Image image (juce::Image::SingleChannel, side, side, false);
 
     for (int size = 0; size < numSizes; ++size)
     {
@@ -31,47 +34,66 @@ void DotImages::prepare (float maxDiameter)
         {
             for (int x = 0; x < stepsPerPixel; ++x)
             {
-                juce::Image image (juce::Image::SingleChannel, side, side, true);
-                juce::Graphics g (image);
-                g.setColour (juce::Colours::white);
+                image.clear (image.getBounds());
                 const auto diameter = static_cast<float> (size) * step;
                 const juce::Point<float> centre (middle + static_cast<float> (x) * step, middle + static_cast<float> (y) * step);
-                g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (centre));
-                images.push_back (image);
+                juce::Graphics (image).fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (centre));
+                keepCoverage (image, coveredAreas.size());
             }
         }
     }
 }
 
+void DotImages::keepCoverage (const juce::Image& image, size_t discIndex)
+{
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    auto* disc = coverage.data() + discIndex * static_cast<size_t> (side * side);
+    juce::Rectangle<int> covered;
+
+    for (int row = 0; row < side; ++row)
+    {
+        for (int column = 0; column < side; ++column)
+        {
+            disc[row * side + column] = *pixels.getPixelPointer (column, row);
+
+            if (disc[row * side + column] > 0)
+                covered = covered.isEmpty() ? juce::Rectangle<int> (column, row, 1, 1) : covered.getUnion ({ column, row, 1, 1 });
+        }
+    }
+
+    coveredAreas.push_back (covered);
+}
+
 void DotImages::draw (juce::Image::BitmapData& frame, juce::PixelARGB colour, juce::Point<float> centre, float diameter) const
 {
-    if (images.empty())
+    if (coveredAreas.empty())
         return;
 
     const auto sizeIndex = juce::jlimit (0, numSizes - 1, juce::roundToInt (diameter * stepsPerPixel));
     const auto [x, xStep] = splitSteps (centre.x, stepsPerPixel);
     const auto [y, yStep] = splitSteps (centre.y, stepsPerPixel);
-    const juce::Image::BitmapData mask (imageFor (sizeIndex, xStep, yStep), juce::Image::BitmapData::readOnly);
+    const auto discIndex = static_cast<size_t> ((sizeIndex * stepsPerPixel + yStep) * stepsPerPixel + xStep);
+    const auto* disc = coverage.data() + discIndex * static_cast<size_t> (side * side);
     const auto left = x - side / 2, top = y - side / 2;
-    const auto area = juce::Rectangle<int> (left, top, side, side).getIntersection ({ frame.width, frame.height });
+
+    // Only where the disc covers anything: a small dot touches a fraction of its square.
+    const auto area = coveredAreas[discIndex].translated (left, top).getIntersection ({ frame.width, frame.height });
 
     for (auto row = area.getY(); row < area.getBottom(); ++row)
     {
-        for (auto column = area.getX(); column < area.getRight(); ++column)
+        const auto* discPixel = disc + (row - top) * side + area.getX() - left;
+        auto* pixel = frame.getPixelPointer (area.getX(), row);
+
+        for (auto column = area.getX(); column < area.getRight(); ++column, ++discPixel, pixel += frame.pixelStride)
         {
-            const auto coverage = *mask.getPixelPointer (column - left, row - top);
+            const auto covered = *discPixel;
 
             // As the renderer blends a solid colour over an edge table's coverage.
-            if (coverage == 255)
-                reinterpret_cast<juce::PixelARGB*> (frame.getPixelPointer (column, row))->blend (colour);
-            else if (coverage > 0)
-                reinterpret_cast<juce::PixelARGB*> (frame.getPixelPointer (column, row))->blend (colour, coverage);
+            if (covered == 255)
+                reinterpret_cast<juce::PixelARGB*> (pixel)->blend (colour);
+            else if (covered > 0)
+                reinterpret_cast<juce::PixelARGB*> (pixel)->blend (colour, covered);
         }
     }
-}
-
-const juce::Image& DotImages::imageFor (int sizeIndex, int xStep, int yStep) const
-{
-    return images[static_cast<size_t> ((sizeIndex * stepsPerPixel + yStep) * stepsPerPixel + xStep)];
 }
 } // namespace qv

@@ -21,10 +21,11 @@ public:
 private:
     static constexpr int stepsPerPixel = 4;
 
-    const juce::Image& imageFor (int sizeIndex, int xStep, int yStep) const;
+    void keepCoverage (const juce::Image& image, size_t discIndex);
 
     int numSizes = 0;
-    int side = 0; // every image is side x side pixels, its disc around (side / 2, side / 2) plus a fraction
-    std::vector<juce::Image> images; // by size, then by the centre's fraction of a pixel in y and in x
+    int side = 0; // every disc's coverage is side x side pixels, around (side / 2, side / 2) plus a fraction
+    std::vector<juce::uint8> coverage; // by size, then by the centre's fraction of a pixel in y and in x
+    std::vector<juce::Rectangle<int>> coveredAreas; // where each disc's coverage is not zero
 };
 } // namespace qv
