@@ -15,6 +15,9 @@ trap 'rm -f "$benchJson"' EXIT
 [ -x build/test/tests/QuenvaleRealtimeTests ] && [ -x build/tsan/tests/QuenvaleStressTest ] \
     && [ -x build/rtsan/tests/QuenvaleRealtimeTests ] || scripts/test.sh || exit 1
 
+# Speed is measured as the release is built.
+cmake --preset bench > /dev/null && cmake --build --preset bench > /dev/null || exit 1
+
 status() { if "$@" > /dev/null 2>&1; then echo "passed"; else echo "FAILED"; fi; }
 
 realtime=$(status ctest --test-dir build/test -L realtime)
@@ -26,7 +29,7 @@ fuzzExit=$?
 fuzzStatus=$([ "$fuzzExit" -eq 0 ] && echo "no finding" || echo "FINDINGS in build/fuzz/findings")
 fuzzRuns=$(echo "$fuzzLog" | sed -n 's/.*stat::number_of_executed_units: *//p' | tail -n 1)
 
-read -r realtimeFactor firstMs laterMs ratio < <(build/test/bench/QuenvaleBench --benchmark_format=json 2>/dev/null | tee "$benchJson" | python3 -c '
+read -r realtimeFactor firstMs laterMs ratio < <(build/bench/bench/QuenvaleBench --benchmark_format=json 2>/dev/null | tee "$benchJson" | python3 -c '
 import json, sys
 runs = {b["name"]: b for b in json.load(sys.stdin)["benchmarks"]}
 fifty = next(b for name, b in runs.items() if name.startswith("renderFiftyVoices/512"))
@@ -46,7 +49,7 @@ print ("| Oscillator view painting 50 voices, 24 frames a second | %.2f %% of a 
 PY
 )
 
-engineRows=$(build/test/bench/QuenvaleEngineBench --benchmark_format=json 2>/dev/null | python3 -c '
+engineRows=$(build/bench/bench/QuenvaleEngineBench --benchmark_format=json 2>/dev/null | python3 -c '
 import json, sys
 runs = {b["name"]: b for b in json.load(sys.stdin)["benchmarks"]}
 for voices in ("3", "50"):
@@ -63,19 +66,19 @@ print ("| Engine, 50 voices, 10 min of hostile automation in 64-sample blocks at
 renderFactor=$(python3 - <<'PY'
 import os, resource, subprocess, tempfile
 with tempfile.TemporaryDirectory() as folder:
-    subprocess.run (["build/test/tools/quenvale-render", "--output", os.path.join (folder, "r.wav"), "--length", "60",
+    subprocess.run (["build/bench/tools/quenvale-render", "--output", os.path.join (folder, "r.wav"), "--length", "60",
                      "--numVoices", "50", "--seed", "1"], check=True, capture_output=True)
 usage = resource.getrusage (resource.RUSAGE_CHILDREN)
 print ("%.0f" % (60 / (usage.ru_utime + usage.ru_stime)))
 PY
 )
 
-standalone=$(scripts/measure-standalone.sh "$(find build/test -path '*Standalone/Quenvale' -type f | head -n 1)" \
-    build/test/tests/standalone/QuenvaleStandaloneCheck 30 2>/dev/null | grep '^voices' | sed 's/^voices \([^:]*\): \(.*\)$/| Standalone app, window open, 30 s on dummy JACK, \1 voices | \2 |/')
+standalone=$(scripts/measure-standalone.sh "$(find build/bench -path '*Standalone/Quenvale' -type f | head -n 1)" \
+    build/bench/tests/standalone/QuenvaleStandaloneCheck 30 2>/dev/null | grep '^voices' | sed 's/^voices \([^:]*\): \(.*\)$/| Standalone app, window open, 30 s on dummy JACK, \1 voices | \2 |/')
 
 results=$(cat <<TABLE
 <!-- results:start -->
-Made by \`scripts/report.sh\` on $(date -u +%Y-%m-%d) ($(nproc) cores, the test build: optimised, JUCE assertions on).
+Made by \`scripts/report.sh\` on $(date -u +%Y-%m-%d) ($(nproc) cores; the checks on the test build, with JUCE's assertions on; the speeds on a release build).
 
 | Check | Result |
 |---|---|
