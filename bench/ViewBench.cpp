@@ -54,7 +54,7 @@ void paintFiftyVoices (benchmark::State& state)
 
     // CPU seconds per frame times frames per second, in percent.
     state.counters["percent_of_a_core"] = benchmark::Counter (static_cast<double> (state.iterations()) / (100.0 * framesPerSecond),
-                                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 } // namespace
 
