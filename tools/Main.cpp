@@ -1,4 +1,4 @@
-// quenvale-render: the drone, rendered offline into a WAV file. See --help.
+// quenvale-render: the drone, rendered offline into a WAV file or stream. See --help.
 #include "OfflineRender.h"
 #include "RenderOptions.h"
 #include "RenderProgress.h"
@@ -15,6 +15,8 @@ namespace
 constexpr int exitBadArguments = 2;
 constexpr int exitRenderFailed = 1;
 constexpr int exitAfterSignal = 128; // plus the signal's number, as shells report it
+// The status a shell shows for a program that a closed pipe stopped.
+constexpr int exitReaderGone = exitAfterSignal + SIGPIPE;
 
 // Set by the signal handler and read between blocks, so Ctrl-C stops the render cleanly instead of
 // killing it mid-write.
@@ -28,15 +30,23 @@ void requestStop (int signalNumber)
 
 void installSignalHandlers()
 {
+    // Without SA_RESTART: a write blocked on a pipe that nobody reads returns, so the signal still
+    // stops the render.
     struct sigaction action = {};
     action.sa_handler = requestStop;
     sigemptyset (&action.sa_mask);
-    action.sa_flags = SA_RESTART;
     sigaction (SIGINT, &action, nullptr);
     sigaction (SIGTERM, &action, nullptr);
 
-    // Past a file-size limit a write then fails and says why, instead of the signal killing us.
+    // Past a file-size limit, or once a stream's reader has gone, a write then fails and says why,
+    // instead of the signal killing us.
     std::signal (SIGXFSZ, SIG_IGN);
+    std::signal (SIGPIPE, SIG_IGN);
+}
+
+bool isStopRequested()
+{
+    return stopSignal.load() != 0;
 }
 
 double nowSeconds()
@@ -94,20 +104,30 @@ int main (int argc, char* argv[])
     if (isatty (STDERR_FILENO) != 0)
         progress.emplace (std::cerr, options.sampleRate, startSeconds);
 
-    const auto outcome = renderToFile (options, [&progress] (juce::int64 framesDone, juce::int64 totalFrames) {
+    const auto keepGoing = [&progress] (juce::int64 framesDone, juce::int64 totalFrames) {
         if (progress)
             progress->update (framesDone, totalFrames, nowSeconds());
 
-        return stopSignal.load() == 0;
-    });
+        return ! isStopRequested();
+    };
+
+    const auto outcome = options.toStandardOutput ? renderToStandardOutput (options, keepGoing, isStopRequested)
+                                                  : renderToFile (options, keepGoing);
 
     if (progress)
         progress->finish();
 
     if (outcome.status == RenderOutcome::Status::interrupted)
     {
-        printError ("interrupted; \"" + options.outputFile.getFullPathName() + "\" was left as it was");
+        printError (options.toStandardOutput ? juce::String ("interrupted")
+                                             : "interrupted; \"" + options.outputFile.getFullPathName() + "\" was left as it was");
         return exitAfterSignal + stopSignal.load();
+    }
+
+    if (outcome.status == RenderOutcome::Status::readerGone)
+    {
+        printError ("stopped: the stream's reader has closed it");
+        return exitReaderGone;
     }
 
     if (outcome.status == RenderOutcome::Status::failed)
@@ -118,11 +138,14 @@ int main (int argc, char* argv[])
 
     const auto renderSeconds = nowSeconds() - startSeconds;
 
-    std::cout << "Wrote " << options.outputFile.getFullPathName() << ": " << options.lengthSeconds << " s, "
-              << describeFormat (options) << ", seed " << *options.seed
-              << ", peak " << LevelMeter::toDecibelsText (outcome.levels.getPeak())
-              << ", RMS " << LevelMeter::toDecibelsText (outcome.levels.getRms())
-              << ", rendered in " << juce::String (renderSeconds, 2) << " s ("
-              << juce::String (options.lengthSeconds / juce::jmax (renderSeconds, 0.001), 1) << "x real time)" << std::endl;
+    // Standard output carries the stream itself.
+    auto& summary = options.toStandardOutput ? std::cerr : std::cout;
+    summary << (options.toStandardOutput ? juce::String ("Streamed to standard output") : "Wrote " + options.outputFile.getFullPathName())
+            << ": " << options.lengthSeconds << " s, "
+            << describeFormat (options) << ", seed " << *options.seed
+            << ", peak " << LevelMeter::toDecibelsText (outcome.levels.getPeak())
+            << ", RMS " << LevelMeter::toDecibelsText (outcome.levels.getRms())
+            << ", rendered in " << juce::String (renderSeconds, 2) << " s ("
+            << juce::String (options.lengthSeconds / juce::jmax (renderSeconds, 0.001), 1) << "x real time)" << std::endl;
     return 0;
 }
