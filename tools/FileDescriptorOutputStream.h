@@ -10,8 +10,8 @@
 class FileDescriptorOutputStream : public juce::OutputStream
 {
 public:
-    // stopRequested is asked when a signal cuts a write short, so that a render asked to stop never
-    // blocks again on a pipe that nobody reads.
+    // stopRequested is asked while a write waits, so that a render asked to stop never waits for a
+    // reader that does not read; the write then fails with EINTR.
     FileDescriptorOutputStream (int descriptor, std::function<bool()> stopRequested);
 
     bool write (const void* data, size_t numBytes) override;

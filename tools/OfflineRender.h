@@ -33,8 +33,8 @@ using RenderProgressCallback = std::function<bool (juce::int64 framesDone, juce:
 // untouched.
 RenderOutcome renderToFile (const RenderOptions& options, const RenderProgressCallback& keepGoing);
 
-// Renders into standard output as it goes, for a pipe. stopRequested is what the progress callback
-// answers (false to go on) when a signal interrupts a write. No --peak: the stream has one pass.
+// Renders into standard output as it goes, for a pipe. stopRequested is asked while a write waits for
+// the reader, so that a stop never waits for it. No --peak: the stream has one pass.
 RenderOutcome renderToStandardOutput (const RenderOptions& options,
                                       const RenderProgressCallback& keepGoing,
                                       const std::function<bool()>& stopRequested);
