@@ -30,11 +30,10 @@ void requestStop (int signalNumber)
 
 void installSignalHandlers()
 {
-    // Without SA_RESTART: a write blocked on a pipe that nobody reads returns, so the signal still
-    // stops the render.
     struct sigaction action = {};
     action.sa_handler = requestStop;
     sigemptyset (&action.sa_mask);
+    action.sa_flags = SA_RESTART;
     sigaction (SIGINT, &action, nullptr);
     sigaction (SIGTERM, &action, nullptr);
 

@@ -152,10 +152,7 @@ juce::Result parseOutput (const juce::String& text, RenderOptions& options)
         return juce::Result::fail ("--output needs a file name");
 
     options.toStandardOutput = text == "-";
-
-    if (! options.toStandardOutput)
-        options.outputFile = juce::File::getCurrentWorkingDirectory().getChildFile (text);
-
+    options.outputFile = options.toStandardOutput ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (text);
     return juce::Result::ok();
 }
 
