@@ -247,12 +247,16 @@ TEST_F (StreamCommandTest, StopSignalEndsAnEndlessStream)
 
         auto bytes = readFrom (stream.readEnd(), c.readerReads ? bytesPerSecond : 0, 30000);
 
-        // Not reading: wait until the pipe is full, so the renderer is blocked in a write.
-        for (int waited = 0, queued = 0; ! c.readerReads && queued < 60000 && waited < 30000; waited += 10)
+        // Not reading: wait until the pipe is full (it holds 64 KiB; the renderer fills it in
+        // milliseconds once it has started), so the renderer waits to write.
+        for (int waited = 0, queued = 0; ! c.readerReads && queued < 32768 && waited < 30000; waited += 10)
         {
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
             ioctl (stream.readEnd(), FIONREAD, &queued);
         }
+
+        if (! c.readerReads)
+            std::this_thread::sleep_for (std::chrono::milliseconds (200));
 
         kill (pid, c.signal);
         const auto status = waitForExit (pid, 10000);
