@@ -300,8 +300,7 @@ juce::String RenderOptions::getHelpText (const juce::AudioProcessor& processor)
          << "Renders the Quenvale drone offline, faster than real time, into a stereo WAV file.\n"
          << "The file appears under its name only once it is complete. With --output - the WAV\n"
          << "streams to standard output as it renders, for aplay, sox or ffmpeg to read, and the\n"
-         << "summary and progress go to standard error; the stream stops with a non-zero status\n"
-         << "when its reader closes it.\n"
+         << "summary and progress go to standard error.\n"
          << "\n"
          << "Options:\n";
 
@@ -334,6 +333,10 @@ juce::String RenderOptions::getHelpText (const juce::AudioProcessor& processor)
     }
 
     text << "\n"
+         << "Exit status:\n"
+         << "  0 done; 1 the output could not be written; 2 a bad argument; 141 the stream's reader\n"
+         << "  closed it; 128 plus the signal's number when Ctrl-C or SIGTERM stopped it (130, 143).\n"
+         << "\n"
          << "Examples: quenvale-render --output drone.wav --length 300 --numVoices 12 --fade-out 10 --peak -1 --seed 7\n"
          << "          quenvale-render --output - --endless --fade-in 5 | aplay\n";
 
