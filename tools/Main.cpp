@@ -91,6 +91,13 @@ int main (int argc, char* argv[])
         return 0;
     }
 
+    // Audio on a terminal is noise on the screen, and can leave the terminal in a strange state.
+    if (options.toStandardOutput && isatty (STDOUT_FILENO) != 0)
+    {
+        printError ("--output - writes audio to standard output, which is a terminal here: pipe it into a player (| aplay)");
+        return exitBadArguments;
+    }
+
     // A fresh seed by default, as in the plug-in, but printed so a render worth keeping can be repeated.
     if (! options.seed)
         options.seed = juce::Random().nextInt64();

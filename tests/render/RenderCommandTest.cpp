@@ -216,12 +216,7 @@ TEST_F (RenderCommandTest, ProgressOnlyOnATerminal)
     EXPECT_EQ (logged.exitCode, 0);
     EXPECT_EQ (logged.output, "");
 
-    const auto terminal = posix_openpt (O_RDWR | O_NOCTTY);
-    ASSERT_GE (terminal, 0);
-    fcntl (terminal, F_SETFD, FD_CLOEXEC);
-    ASSERT_EQ (grantpt (terminal), 0);
-    ASSERT_EQ (unlockpt (terminal), 0);
-    const auto terminalSide = open (ptsname (terminal), O_RDWR | O_NOCTTY);
+    const auto [terminal, terminalSide] = openTerminal();
     ASSERT_GE (terminalSide, 0);
 
     // Long enough that no machine finishes before the first redraw; stopped once the line shows, so

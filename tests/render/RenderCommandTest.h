@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 
@@ -100,6 +101,18 @@ protected:
         const auto error = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy (&actions);
         return error == 0 ? pid : -1;
+    }
+
+    // A pseudo-terminal: the test's side, and the side a program gets as its terminal (-1 for both
+    // when none can be had).
+    static std::pair<int, int> openTerminal()
+    {
+        const auto terminal = posix_openpt (O_RDWR | O_NOCTTY);
+
+        if (terminal < 0 || fcntl (terminal, F_SETFD, FD_CLOEXEC) != 0 || grantpt (terminal) != 0 || unlockpt (terminal) != 0)
+            return { -1, -1 };
+
+        return { terminal, open (ptsname (terminal), O_RDWR | O_NOCTTY | O_CLOEXEC) };
     }
 
     // The wait status once the process has ended; a process still running after the timeout is

@@ -281,3 +281,27 @@ TEST_F (StreamCommandTest, StopSignalEndsAnEndlessStream)
         }
     }
 }
+
+// Audio is not written onto a terminal: one line, as for a bad argument, and nothing else.
+TEST_F (StreamCommandTest, RefusesToWriteOntoATerminal)
+{
+    const auto [terminal, terminalSide] = openTerminal();
+    ASSERT_GE (terminalSide, 0);
+
+    const auto errorsDescriptor = open (errors.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE (errorsDescriptor, 0);
+    const auto pid = spawn ({ "--output", "-", "--length", "1" }, errorsDescriptor, terminalSide);
+    close (errorsDescriptor);
+    close (terminalSide);
+    ASSERT_GT (pid, 0);
+
+    const auto status = waitForExit (pid, 30000);
+    const auto shown = readFrom (terminal, 65536, 500);
+    close (terminal);
+
+    ASSERT_TRUE (WIFEXITED (status)) << status;
+    EXPECT_EQ (WEXITSTATUS (status), 2);
+    EXPECT_TRUE (errors.loadFileAsString().startsWith ("quenvale-render: --output - writes audio to standard output, which is a terminal"))
+        << errors.loadFileAsString();
+    EXPECT_EQ (shown, "") << "nothing on the terminal";
+}
