@@ -227,9 +227,11 @@ void QuenvaleAudioProcessor::setCurrentProgram (int)
 {
 }
 
-const juce::String QuenvaleAudioProcessor::getProgramName (int)
+const juce::String QuenvaleAudioProcessor::getProgramName (int index)
 {
-    return {};
+    // Hosts list the one program by this name (the VST3 program list, the LV2 preset's label); an
+    // empty name shows as a blank entry, and the VST3 validator rejects it.
+    return index == 0 ? "Default" : juce::String();
 }
 
 void QuenvaleAudioProcessor::changeProgramName (int, const juce::String&)

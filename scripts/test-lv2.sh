@@ -26,6 +26,9 @@ expect "author's homepage" "^\s*Author Homepage:\s+https://tamberlyn\.example$" 
 for port in audio_out_1 audio_out_2; do
     expect "output port $port" "^\s*Symbol:\s+$port$" "$work/lv2info.txt"
 done
+# The one program is the one preset, named: hosts show a nameless preset as a blank entry.
+presets=$(awk '/^\tPresets:/ { listed = 1; next } listed && /^\t  / { sub(/^\t +/, ""); print "\"" $0 "\""; next } { listed = 0 }' "$work/lv2info.txt" | paste -sd,)
+[ "$presets" = '"Default"' ] && echo "ok:   presets: $presets" || { echo "FAIL: presets: ${presets:-none}, expected \"Default\""; failures=$((failures + 1)); }
 # An audio input would make hosts treat it as an effect, silent on an instrument track.
 audioPorts=$(grep -c "lv2core#AudioPort" "$work/lv2info.txt" || true)
 [ "$audioPorts" -eq 2 ] && echo "ok:   2 audio ports, no input" || { echo "FAIL: $audioPorts audio ports, expected the 2 outputs"; failures=$((failures + 1)); }

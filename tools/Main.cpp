@@ -1,4 +1,4 @@
-// quenvale-render: the drone, rendered offline into a WAV file. See --help.
+// quenvale-render: the drone, rendered offline into a WAV file or stream. See --help.
 #include "OfflineRender.h"
 #include "RenderOptions.h"
 #include "RenderProgress.h"
@@ -15,6 +15,8 @@ namespace
 constexpr int exitBadArguments = 2;
 constexpr int exitRenderFailed = 1;
 constexpr int exitAfterSignal = 128; // plus the signal's number, as shells report it
+// The status a shell shows for a program that a closed pipe stopped.
+constexpr int exitReaderGone = exitAfterSignal + SIGPIPE;
 
 // Set by the signal handler and read between blocks, so Ctrl-C stops the render cleanly instead of
 // killing it mid-write.
@@ -35,8 +37,15 @@ void installSignalHandlers()
     sigaction (SIGINT, &action, nullptr);
     sigaction (SIGTERM, &action, nullptr);
 
-    // Past a file-size limit a write then fails and says why, instead of the signal killing us.
+    // Past a file-size limit, or once a stream's reader has gone, a write then fails and says why,
+    // instead of the signal killing us.
     std::signal (SIGXFSZ, SIG_IGN);
+    std::signal (SIGPIPE, SIG_IGN);
+}
+
+bool isStopRequested()
+{
+    return stopSignal.load() != 0;
 }
 
 double nowSeconds()
@@ -82,6 +91,13 @@ int main (int argc, char* argv[])
         return 0;
     }
 
+    // Audio on a terminal is noise on the screen, and can leave the terminal in a strange state.
+    if (options.toStandardOutput && isatty (STDOUT_FILENO) != 0)
+    {
+        printError ("--output - writes audio to standard output, which is a terminal here: pipe it into a player (| aplay)");
+        return exitBadArguments;
+    }
+
     // A fresh seed by default, as in the plug-in, but printed so a render worth keeping can be repeated.
     if (! options.seed)
         options.seed = juce::Random().nextInt64();
@@ -94,20 +110,30 @@ int main (int argc, char* argv[])
     if (isatty (STDERR_FILENO) != 0)
         progress.emplace (std::cerr, options.sampleRate, startSeconds);
 
-    const auto outcome = renderToFile (options, [&progress] (juce::int64 framesDone, juce::int64 totalFrames) {
+    const auto keepGoing = [&progress] (juce::int64 framesDone, juce::int64 totalFrames) {
         if (progress)
             progress->update (framesDone, totalFrames, nowSeconds());
 
-        return stopSignal.load() == 0;
-    });
+        return ! isStopRequested();
+    };
+
+    const auto outcome = options.toStandardOutput ? renderToStandardOutput (options, keepGoing, isStopRequested)
+                                                  : renderToFile (options, keepGoing);
 
     if (progress)
         progress->finish();
 
     if (outcome.status == RenderOutcome::Status::interrupted)
     {
-        printError ("interrupted; \"" + options.outputFile.getFullPathName() + "\" was left as it was");
+        printError (options.toStandardOutput ? juce::String ("interrupted")
+                                             : "interrupted; \"" + options.outputFile.getFullPathName() + "\" was left as it was");
         return exitAfterSignal + stopSignal.load();
+    }
+
+    if (outcome.status == RenderOutcome::Status::readerGone)
+    {
+        printError ("stopped: the stream's reader has closed it");
+        return exitReaderGone;
     }
 
     if (outcome.status == RenderOutcome::Status::failed)
@@ -118,11 +144,14 @@ int main (int argc, char* argv[])
 
     const auto renderSeconds = nowSeconds() - startSeconds;
 
-    std::cout << "Wrote " << options.outputFile.getFullPathName() << ": " << options.lengthSeconds << " s, "
-              << describeFormat (options) << ", seed " << *options.seed
-              << ", peak " << LevelMeter::toDecibelsText (outcome.levels.getPeak())
-              << ", RMS " << LevelMeter::toDecibelsText (outcome.levels.getRms())
-              << ", rendered in " << juce::String (renderSeconds, 2) << " s ("
-              << juce::String (options.lengthSeconds / juce::jmax (renderSeconds, 0.001), 1) << "x real time)" << std::endl;
+    // Standard output carries the stream itself.
+    auto& summary = options.toStandardOutput ? std::cerr : std::cout;
+    summary << (options.toStandardOutput ? juce::String ("Streamed to standard output") : "Wrote " + options.outputFile.getFullPathName())
+            << ": " << options.lengthSeconds << " s, "
+            << describeFormat (options) << ", seed " << *options.seed
+            << ", peak " << LevelMeter::toDecibelsText (outcome.levels.getPeak())
+            << ", RMS " << LevelMeter::toDecibelsText (outcome.levels.getRms())
+            << ", rendered in " << juce::String (renderSeconds, 2) << " s ("
+            << juce::String (options.lengthSeconds / juce::jmax (renderSeconds, 0.001), 1) << "x real time)" << std::endl;
     return 0;
 }

@@ -1,10 +1,14 @@
 #include "OfflineRender.h"
 
 #include "FadeEnvelope.h"
+#include "FileDescriptorOutputStream.h"
 #include "WavFileWriter.h"
 #include "plugin/PluginProcessor.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -72,13 +76,15 @@ juce::String describeWriteFailure (juce::FileOutputStream& stream)
     return reason.isNotEmpty() ? reason : "the disk took only part of the audio";
 }
 
-RenderOutcome::Status renderToStream (const RenderOptions& options,
-                                      const RenderProgressCallback& keepGoing,
-                                      juce::FileOutputStream& stream,
-                                      RenderOutcome& outcome)
+// Plays the render into the stream, measuring its peak first when asked to. Failed when the
+// stream refuses a write.
+RenderOutcome::Status renderInto (const RenderOptions& options,
+                                  const RenderProgressCallback& keepGoing,
+                                  juce::OutputStream& stream,
+                                  RenderOutcome& outcome)
 {
     const auto numFrames = options.getNumFrames();
-    const auto totalFrames = options.peakDecibels ? 2 * numFrames : numFrames;
+    const auto totalFrames = options.endless ? 0 : (options.peakDecibels ? 2 * numFrames : numFrames);
     juce::int64 framesDone = 0;
 
     const auto advance = [&] (const juce::AudioBuffer<float>& block) {
@@ -100,7 +106,8 @@ RenderOutcome::Status renderToStream (const RenderOptions& options,
             gain = juce::Decibels::decibelsToGain (static_cast<float> (*options.peakDecibels)) / measured.getPeak();
     }
 
-    WavFileWriter writer (stream, options.sampleRate, options.bitDepth, numFrames);
+    const auto fitsTheHeader = ! options.endless && numFrames <= WavFileWriter::getMaxFrames (options.bitDepth);
+    WavFileWriter writer (stream, options.sampleRate, options.bitDepth, fitsTheHeader ? std::optional (numFrames) : std::nullopt);
     auto written = true;
 
     const auto finished = renderBlocks (options, [&] (juce::AudioBuffer<float>& block) {
@@ -110,18 +117,13 @@ RenderOutcome::Status renderToStream (const RenderOptions& options,
         return written && advance (block);
     });
 
-    if (written && ! finished)
+    if (! written)
+        return RenderOutcome::Status::failed;
+
+    if (! finished)
         return RenderOutcome::Status::interrupted;
 
-    if (written)
-        stream.flush();
-
-    if (! written || stream.getStatus().failed())
-    {
-        outcome.error = describeWriteFailure (stream);
-        return RenderOutcome::Status::failed;
-    }
-
+    stream.flush();
     return RenderOutcome::Status::written;
 }
 } // namespace
@@ -154,14 +156,38 @@ RenderOutcome renderToFile (const RenderOptions& options, const RenderProgressCa
         if (stream.failedToOpen())
             return fail (stream.getStatus().getErrorMessage());
 
-        outcome.status = renderToStream (seeded, keepGoing, stream, outcome);
-    }
+        outcome.status = renderInto (seeded, keepGoing, stream, outcome);
 
-    if (outcome.status == RenderOutcome::Status::failed)
-        return fail (outcome.error);
+        // The disk can also refuse what was buffered, at the flush.
+        if (outcome.status == RenderOutcome::Status::failed || stream.getStatus().failed())
+            return fail (describeWriteFailure (stream));
+    }
 
     if (outcome.status == RenderOutcome::Status::written && ! temporary.overwriteTargetFileWithTemporary())
         return fail ("the finished file could not be moved into place");
+
+    return outcome;
+}
+
+RenderOutcome renderToStandardOutput (const RenderOptions& options,
+                                      const RenderProgressCallback& keepGoing,
+                                      const std::function<bool()>& stopRequested)
+{
+    jassert (! options.peakDecibels);
+
+    RenderOutcome outcome;
+    FileDescriptorOutputStream stream (STDOUT_FILENO, stopRequested);
+    outcome.status = renderInto (options, keepGoing, stream, outcome);
+
+    if (outcome.status == RenderOutcome::Status::failed)
+    {
+        if (stream.getError() == EPIPE)
+            outcome.status = RenderOutcome::Status::readerGone;
+        else if (stream.getError() == EINTR)
+            outcome.status = RenderOutcome::Status::interrupted;
+        else
+            outcome.error = "cannot write to standard output: " + juce::String (std::strerror (stream.getError()));
+    }
 
     return outcome;
 }

@@ -12,6 +12,7 @@ struct RenderOutcome
     {
         written,
         interrupted,
+        readerGone, // the stream's reader closed it
         failed
     };
 
@@ -21,7 +22,8 @@ struct RenderOutcome
 };
 
 // Called after every block with the frames done so far out of all the render will process (twice
-// the length when the level is measured first); returning false stops the render.
+// the length when the level is measured first; 0 for an endless stream); returning false stops the
+// render.
 using RenderProgressCallback = std::function<bool (juce::int64 framesDone, juce::int64 totalFrames)>;
 
 // Renders freshly constructed processors into the options' WAV file, block by block, so memory stays
@@ -30,3 +32,9 @@ using RenderProgressCallback = std::function<bool (juce::int64 framesDone, juce:
 // target, which replaces the target only when complete; otherwise it is removed and the target is
 // untouched.
 RenderOutcome renderToFile (const RenderOptions& options, const RenderProgressCallback& keepGoing);
+
+// Renders into standard output as it goes, for a pipe. stopRequested is asked while a write waits for
+// the reader, so that a stop never waits for it. No --peak: the stream has one pass.
+RenderOutcome renderToStandardOutput (const RenderOptions& options,
+                                      const RenderProgressCallback& keepGoing,
+                                      const std::function<bool()>& stopRequested);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <map>
 
 namespace
@@ -145,24 +146,49 @@ juce::Result parsePeak (const juce::String& text, std::optional<double>& peakDec
     return juce::Result::ok();
 }
 
-juce::Result parseOutput (const juce::String& text, juce::File& file)
+juce::Result parseOutput (const juce::String& text, RenderOptions& options)
 {
     if (text.isEmpty())
         return juce::Result::fail ("--output needs a file name");
 
-    file = juce::File::getCurrentWorkingDirectory().getChildFile (text);
+    options.toStandardOutput = text == "-";
+    options.outputFile = options.toStandardOutput ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (text);
     return juce::Result::ok();
 }
 
-juce::Result checkTogether (const RenderOptions& options)
+juce::Result checkStream (const RenderOptions& options, bool lengthGiven)
 {
-    if (options.outputFile == juce::File())
+    if (options.peakDecibels && options.toStandardOutput)
+        return juce::Result::fail ("--peak cannot stream to --output -: it renders twice, measuring first; write a file instead");
+
+    if (options.endless && ! options.toStandardOutput)
+        return juce::Result::fail ("--endless needs --output -: a file must end");
+
+    if (options.endless && lengthGiven)
+        return juce::Result::fail ("--endless and --length exclude each other");
+
+    if (options.endless && options.fadeOutSeconds > 0.0)
+        return juce::Result::fail ("--fade-out needs an end, and an --endless stream has none");
+
+    return juce::Result::ok();
+}
+
+juce::Result checkTogether (const RenderOptions& options, bool lengthGiven)
+{
+    if (options.outputFile == juce::File() && ! options.toStandardOutput)
         return juce::Result::fail ("no output file: give one with --output FILE");
+
+    if (const auto stream = checkStream (options, lengthGiven); stream.failed())
+        return stream;
+
+    if (options.endless)
+        return juce::Result::ok();
 
     if (options.getNumFrames() < 1)
         return juce::Result::fail ("--length must be at least one sample long");
 
-    if (options.getNumFrames() > WavFileWriter::getMaxFrames (options.bitDepth))
+    // A longer stream says that its length is unknown.
+    if (options.getNumFrames() > WavFileWriter::getMaxFrames (options.bitDepth) && ! options.toStandardOutput)
     {
         const auto maxSeconds = static_cast<double> (WavFileWriter::getMaxFrames (options.bitDepth)) / options.sampleRate;
         return juce::Result::fail ("--length is too long for a WAV file: at most " + formatNumber (std::floor (maxSeconds))
@@ -178,6 +204,9 @@ juce::Result checkTogether (const RenderOptions& options)
 
 juce::int64 RenderOptions::getNumFrames() const
 {
+    if (endless)
+        return std::numeric_limits<juce::int64>::max();
+
     return toFrames (lengthSeconds, sampleRate);
 }
 
@@ -194,10 +223,11 @@ juce::int64 RenderOptions::getFadeOutFrames() const
 juce::Result RenderOptions::parse (const juce::StringArray& arguments, const juce::AudioProcessor& processor, RenderOptions& options)
 {
     using Handler = std::function<juce::Result (const juce::String&)>;
+    auto lengthGiven = false;
 
     const std::map<juce::String, Handler> handlers {
-        { "--output", [&options] (const juce::String& v) { return parseOutput (v, options.outputFile); } },
-        { "--length", [&options] (const juce::String& v) { return parseSeconds ("--length", v, false, options.lengthSeconds); } },
+        { "--output", [&options] (const juce::String& v) { return parseOutput (v, options); } },
+        { "--length", [&options, &lengthGiven] (const juce::String& v) { lengthGiven = true; return parseSeconds ("--length", v, false, options.lengthSeconds); } },
         { "--fade-in", [&options] (const juce::String& v) { return parseSeconds ("--fade-in", v, true, options.fadeInSeconds); } },
         { "--fade-out", [&options] (const juce::String& v) { return parseSeconds ("--fade-out", v, true, options.fadeOutSeconds); } },
         { "--sample-rate", [&options] (const juce::String& v) { return parseSampleRate (v, options.sampleRate); } },
@@ -214,6 +244,12 @@ juce::Result RenderOptions::parse (const juce::StringArray& arguments, const juc
         {
             options.showHelp = true;
             return juce::Result::ok();
+        }
+
+        if (name == "--endless")
+        {
+            options.endless = true;
+            continue;
         }
 
         if (! name.startsWith ("--"))
@@ -246,7 +282,7 @@ juce::Result RenderOptions::parse (const juce::StringArray& arguments, const juc
         }
     }
 
-    return checkTogether (options);
+    return checkTogether (options, lengthGiven);
 }
 
 juce::String RenderOptions::getHelpText (const juce::AudioProcessor& processor)
@@ -259,22 +295,27 @@ juce::String RenderOptions::getHelpText (const juce::AudioProcessor& processor)
     };
 
     text << "Usage: quenvale-render --output FILE [options]\n"
+         << "       quenvale-render --output - [--endless] [options] | PLAYER\n"
          << "\n"
          << "Renders the Quenvale drone offline, faster than real time, into a stereo WAV file.\n"
-         << "The file appears under its name only once it is complete.\n"
+         << "The file appears under its name only once it is complete. With --output - the WAV\n"
+         << "streams to standard output as it renders, for aplay, sox or ffmpeg to read, and the\n"
+         << "summary and progress go to standard error.\n"
          << "\n"
          << "Options:\n";
 
-    addLine ("--output FILE", "the WAV file to write (replaced if it exists)");
+    addLine ("--output FILE", "the WAV file to write (replaced if it exists); - streams to standard output");
     addLine ("--length SECONDS", "length of the render (default " + formatNumber (defaults.lengthSeconds) + ")");
+    addLine ("--endless", "with --output -: no length, the stream plays until Ctrl-C, SIGTERM or its reader stops it");
     addLine ("--sample-rate HZ", juce::String (minSampleRate) + " to " + juce::String (maxSampleRate)
                                      + " (default " + juce::String (defaults.sampleRate) + ")");
     addLine ("--bits N", "16 or 24 (integer) or 32 (float) (default " + juce::String (defaults.bitDepth) + ")");
     addLine ("--fade-in SECONDS", "linear fade-in at the start (default " + formatNumber (defaults.fadeInSeconds) + ")");
-    addLine ("--fade-out SECONDS", "linear fade-out at the end (default " + formatNumber (defaults.fadeOutSeconds) + ")");
+    addLine ("--fade-out SECONDS", "linear fade-out at the end (default " + formatNumber (defaults.fadeOutSeconds)
+                                       + "); an --endless stream has no end, so no fade-out");
     addLine ("--seed N", "repeat an earlier render exactly (default: a fresh random seed, printed)");
     addLine ("--peak DBFS", "scale the render so its highest sample sits at this level, from " + formatNumber (minPeakDecibels)
-                                + " to 0 (default: the plug-in's own level); renders twice, measuring first");
+                                + " to 0 (default: the plug-in's own level); renders twice, measuring first, so files only");
     addLine ("--help", "show this text");
 
     text << "\n"
@@ -292,7 +333,12 @@ juce::String RenderOptions::getHelpText (const juce::AudioProcessor& processor)
     }
 
     text << "\n"
-         << "Example: quenvale-render --output drone.wav --length 300 --numVoices 12 --fade-out 10 --peak -1 --seed 7\n";
+         << "Exit status:\n"
+         << "  0 done; 1 the output could not be written; 2 a bad argument; 141 the stream's reader\n"
+         << "  closed it; 128 plus the signal's number when Ctrl-C or SIGTERM stopped it (130, 143).\n"
+         << "\n"
+         << "Examples: quenvale-render --output drone.wav --length 300 --numVoices 12 --fade-out 10 --peak -1 --seed 7\n"
+         << "          quenvale-render --output - --endless --fade-in 5 | aplay\n";
 
     return text;
 }

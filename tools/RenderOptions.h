@@ -16,6 +16,8 @@ struct RenderOptions
     };
 
     juce::File outputFile;
+    bool toStandardOutput = false; // --output -: a WAV stream, for a pipe
+    bool endless = false; // a stream that runs until it is stopped or its reader goes
     double lengthSeconds = 60.0;
     int sampleRate = 48000; // Hz
     int bitDepth = 24; // 16 or 24 integer, 32 float
@@ -26,6 +28,7 @@ struct RenderOptions
     std::vector<ParameterValue> parameterValues; // in the order given
     bool showHelp = false;
 
+    // An endless stream's frames never run out.
     juce::int64 getNumFrames() const;
     juce::int64 getFadeInFrames() const;
     juce::int64 getFadeOutFrames() const;

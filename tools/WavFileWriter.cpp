@@ -37,17 +37,21 @@ juce::uint32 toFileBits (float sample, int bitDepth)
 }
 } // namespace
 
-WavFileWriter::WavFileWriter (juce::OutputStream& destination, int sampleRate, int bitDepthToUse, juce::int64 numFrames)
+WavFileWriter::WavFileWriter (juce::OutputStream& destination, int sampleRate, int bitDepthToUse, std::optional<juce::int64> numFrames)
     : stream (destination), bitDepth (bitDepthToUse), bytesPerSample (bitDepthToUse / 8)
 {
     jassert (bitDepth == 16 || bitDepth == 24 || isFloat (bitDepth));
-    jassert (numFrames <= getMaxFrames (bitDepth));
+    jassert (! numFrames || *numFrames <= getMaxFrames (bitDepth));
 
+    // All bits set: the only size that sox, aplay and ffmpeg all read to the end of the stream (sox
+    // stops after 4 GiB; 0 would be read as empty, and sox's own 0x7ffff000 ends aplay and ffmpeg
+    // after 2 GiB).
+    constexpr auto unknownSize = -1;
     const auto blockAlign = numChannels * bytesPerSample;
-    const auto dataSize = static_cast<int> (numFrames * blockAlign);
+    const auto dataSize = numFrames ? static_cast<int> (*numFrames * blockAlign) : unknownSize;
 
     stream.write ("RIFF", 4);
-    stream.writeInt (static_cast<int> (getHeaderSize (bitDepth) - 8) + dataSize);
+    stream.writeInt (numFrames ? static_cast<int> (getHeaderSize (bitDepth) - 8) + dataSize : unknownSize);
     stream.write ("WAVE", 4);
 
     stream.write ("fmt ", 4);
@@ -64,7 +68,7 @@ WavFileWriter::WavFileWriter (juce::OutputStream& destination, int sampleRate, i
         stream.writeShort (0);
         stream.write ("fact", 4);
         stream.writeInt (4);
-        stream.writeInt (static_cast<int> (numFrames));
+        stream.writeInt (numFrames ? static_cast<int> (*numFrames) : unknownSize);
     }
 
     stream.write ("data", 4);

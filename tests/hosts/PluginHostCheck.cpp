@@ -2,7 +2,8 @@
 // checks what a musician meets there:
 //   QuenvaleHostCheck VST3_BUNDLE LV2_FOLDER WORK_FOLDER
 // For each format: the scan finds one instrument with the right identity; the instance reports
-// the eight parameters with their names, ranges and texts; parameters set by name shape a
+// the eight parameters with their names, ranges and texts, and its one program by its name
+// ("Default": VST3 validators reject a nameless one); parameters set by name shape a
 // rendered WAV file that passes the recording checks; state saved through the host comes back;
 // two editors open at once, and closing the newer one leaves the older one drawing as before.
 // Needs a display. Prints one line per finding; exits non-zero when a check fails.
@@ -12,6 +13,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
 
 #include <X11/Xlib.h>
 
@@ -57,6 +61,38 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
 
     return nullptr;
 }
+
+// The names in a VST3's program lists, read as a VST3 host or validator reads them: JUCE's hosting
+// lists programs only through a program-change parameter, which JUCE's wrapper adds only for more
+// than one program.
+class Vst3ProgramNames final : public juce::ExtensionsVisitor
+{
+public:
+    juce::StringArray names;
+
+    void visitVST3Client (const VST3Client& client) override
+    {
+        Steinberg::FUnknownPtr<Steinberg::Vst::IUnitInfo> unitInfo (client.getIComponentPtr());
+
+        if (unitInfo == nullptr)
+            return;
+
+        for (Steinberg::int32 list = 0; list < unitInfo->getProgramListCount(); ++list)
+        {
+            Steinberg::Vst::ProgramListInfo info {};
+
+            if (unitInfo->getProgramListInfo (list, info) != Steinberg::kResultOk)
+                continue;
+
+            for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+            {
+                Steinberg::Vst::String128 name {};
+                unitInfo->getProgramName (info.id, program, name);
+                names.add (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))));
+            }
+        }
+    }
+};
 
 // Sets a parameter the way a host's generic editor does: by its name, from the text it shows.
 bool setParameterByName (juce::AudioPluginInstance& instance, const juce::String& name, const juce::String& text)
@@ -135,6 +171,7 @@ private:
 
         checkMidi (*instance, formatName);
         checkParameters (*instance, formatName);
+        checkPrograms (*instance, formatName);
         render (*instance, formatName);
         checkStateRoundTrip (description, *instance);
         checkTwoEditors (description);
@@ -245,6 +282,22 @@ private:
         const auto takesNoMidi = formatName == "LV2" || ! instance.acceptsMidi();
         report.check (takesNoMidi && ! instance.producesMidi(), juce::String ("MIDI: ") + (instance.acceptsMidi() ? "accepts" : "does not accept")
                                                                     + (instance.producesMidi() ? ", produces" : ", does not produce"));
+    }
+
+    // The VST3's program list and the LV2's presets, as hosts read them.
+    void checkPrograms (juce::AudioPluginInstance& instance, const juce::String& formatName)
+    {
+        Vst3ProgramNames vst3Programs;
+        juce::StringArray names;
+
+        if (formatName == "VST3")
+            instance.getExtensions (vst3Programs);
+        else
+            for (int i = 0; i < instance.getNumPrograms(); ++i)
+                names.add (instance.getProgramName (i));
+
+        names.addArray (vst3Programs.names);
+        report.check (names == juce::StringArray { "Default" }, "programs: \"" + names.joinIntoString ("\", \"") + "\"");
     }
 
     void checkParameters (juce::AudioPluginInstance& instance, const juce::String& formatName)

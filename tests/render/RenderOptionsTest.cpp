@@ -1,6 +1,7 @@
 #include "tests/TestHelpers.h"
 #include "tools/RenderOptions.h"
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -103,6 +104,14 @@ const BadCase badCases[] = {
     { "--output out.wav --peak -100.1", "--peak" },
     { "--output out.wav --peak loud", "--peak" },
     { "--output out.wav --peak", "--peak needs a value" },
+    { "--output - --peak -1", "--peak cannot stream to --output -" },
+    { "--output out.wav --endless", "--endless needs --output -" },
+    { "--endless", "no output file" },
+    { "--output - --endless --length 10", "--endless and --length exclude each other" },
+    { "--output - --length 10 --endless", "--endless and --length" },
+    { "--output - --endless --fade-out 2", "--fade-out needs an end" },
+    { "--output - --length 0", "--length must be a number of seconds greater than 0" },
+    { "--output - --length 1 --fade-in 1 --fade-out 0.5", "not be longer than --length" },
 };
 } // namespace
 
@@ -172,6 +181,41 @@ TEST_F (RenderOptionsTest, FramesAreTheSecondsAtTheSampleRate)
     EXPECT_EQ (options.getFadeOutFrames(), 44100);
 }
 
+TEST_F (RenderOptionsTest, DashStreamsToStandardOutput)
+{
+    struct Case
+    {
+        const char* arguments;
+        bool endless;
+        juce::int64 numFrames;
+    };
+
+    const Case cases[] = {
+        { "--output -", false, 60 * 48000 },
+        { "--output - --length 2 --fade-in 1 --fade-out 1", false, 2 * 48000 },
+        // Longer than a WAV file may be: the stream's header says its length is unknown.
+        { "--output - --length 36000 --bits 32", false, 36000LL * 48000 },
+        { "--endless --output - --fade-in 30 --sample-rate 96000", true, std::numeric_limits<juce::int64>::max() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments);
+        const auto result = parse (c.arguments);
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+        EXPECT_TRUE (options.toStandardOutput);
+        EXPECT_EQ (options.outputFile, juce::File());
+        EXPECT_EQ (options.endless, c.endless);
+        EXPECT_EQ (options.getNumFrames(), c.numFrames);
+    }
+
+    // Not a stream: a file whose name only starts with a dash.
+    ASSERT_TRUE (parse ("--output -.wav").wasOk());
+    EXPECT_FALSE (options.toStandardOutput);
+    EXPECT_EQ (options.outputFile.getFileName(), "-.wav");
+}
+
 TEST_F (RenderOptionsTest, AbsoluteOutputPathIsKept)
 {
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("drone.wav");
@@ -192,7 +236,7 @@ TEST_F (RenderOptionsTest, HelpListsEveryOptionAndParameter)
 {
     const auto help = RenderOptions::getHelpText (processor);
 
-    for (const auto* option : { "--output", "--length", "--sample-rate", "--bits", "--fade-in", "--fade-out", "--seed", "--peak", "--help" })
+    for (const auto* option : { "--output", "--length", "--endless", "--sample-rate", "--bits", "--fade-in", "--fade-out", "--seed", "--peak", "--help" })
         EXPECT_TRUE (help.contains (option)) << option;
 
     for (auto* parameter : processor.getParameters())

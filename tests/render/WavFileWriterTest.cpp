@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -99,5 +100,40 @@ TEST (WavFileWriter, LongestFileStaysBelowTwoGibibytes)
 
         EXPECT_LE (largestSize, std::numeric_limits<juce::int32>::max()) << c.bitDepth;
         EXPECT_GT (largestSize + bytesPerFrame, std::numeric_limits<juce::int32>::max()) << c.bitDepth;
+    }
+}
+
+// A stream of unknown length: every size in the header has all bits set, which is what sox, aplay
+// and ffmpeg read as "to the end of the input"; JUCE's reader still finds the format.
+TEST (WavFileWriter, UnknownLengthMarksEverySize)
+{
+    for (const auto& c : formatCases)
+    {
+        SCOPED_TRACE (c.bitDepth);
+        juce::MemoryBlock file;
+
+        {
+            juce::MemoryOutputStream stream (file, false);
+            WavFileWriter writer (stream, 48000, c.bitDepth, std::nullopt);
+            ASSERT_TRUE (writer.write (makeTestSignal (100)));
+        }
+
+        ASSERT_EQ (static_cast<juce::int64> (file.getSize()), c.headerSize + 100 * 2 * c.bitDepth / 8);
+
+        // RIFF size, data size, and a float file's fact count.
+        std::vector<size_t> sizeOffsets { 4, static_cast<size_t> (c.headerSize - 4) };
+
+        if (c.bitDepth == 32)
+            sizeOffsets.push_back (46);
+
+        for (const auto offset : sizeOffsets)
+            EXPECT_EQ (juce::ByteOrder::littleEndianInt (file.begin() + offset), 0xffffffffu) << "at byte " << offset;
+
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            juce::WavAudioFormat().createReaderFor (new juce::MemoryInputStream (file, false), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->sampleRate, 48000.0);
+        EXPECT_EQ (reader->numChannels, 2u);
+        EXPECT_EQ (reader->bitsPerSample, static_cast<unsigned int> (c.bitDepth));
     }
 }
