@@ -19,10 +19,9 @@ void DotImages::prepare (float maxDiameter)
 {
     numSizes = juce::jmax (1, static_cast<int> (std::ceil (maxDiameter * stepsPerPixel)) + 1);
     side = static_cast<int> (std::ceil (maxDiameter)) + 3;
-    const auto numDiscs = static_cast<size_t> (numSizes * stepsPerPixel * stepsPerPixel);
-    coverage.assign (numDiscs * static_cast<size_t> (side * side), 0);
-    coveredAreas.clear();
-    coveredAreas.reserve (numDiscs);
+    discs.clear();
+    discs.reserve (static_cast<size_t> (numSizes * stepsPerPixel * stepsPerPixel));
+    coverage.clear();
 
     const auto middle = static_cast<float> (side / 2);
     const auto step = 1.0f / static_cast<float> (stepsPerPixel);
@@ -38,50 +37,45 @@ void DotImages::prepare (float maxDiameter)
                 const auto diameter = static_cast<float> (size) * step;
                 const juce::Point<float> centre (middle + static_cast<float> (x) * step, middle + static_cast<float> (y) * step);
                 juce::Graphics (image).fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (centre));
-                keepCoverage (image, coveredAreas.size());
+                keepCoverage (image);
             }
         }
     }
 }
 
-void DotImages::keepCoverage (const juce::Image& image, size_t discIndex)
+void DotImages::keepCoverage (const juce::Image& image)
 {
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-    auto* disc = coverage.data() + discIndex * static_cast<size_t> (side * side);
     juce::Rectangle<int> covered;
 
     for (int row = 0; row < side; ++row)
-    {
         for (int column = 0; column < side; ++column)
-        {
-            disc[row * side + column] = *pixels.getPixelPointer (column, row);
-
-            if (disc[row * side + column] > 0)
+            if (*pixels.getPixelPointer (column, row) > 0)
                 covered = covered.isEmpty() ? juce::Rectangle<int> (column, row, 1, 1) : covered.getUnion ({ column, row, 1, 1 });
-        }
-    }
 
-    coveredAreas.push_back (covered);
+    discs.push_back ({ covered, coverage.size() });
+
+    for (int row = covered.getY(); row < covered.getBottom(); ++row)
+        for (int column = covered.getX(); column < covered.getRight(); ++column)
+            coverage.push_back (*pixels.getPixelPointer (column, row));
 }
 
 void DotImages::draw (juce::Image::BitmapData& frame, juce::PixelARGB colour, juce::Point<float> centre, float diameter) const
 {
-    if (coveredAreas.empty())
+    if (discs.empty())
         return;
 
     const auto sizeIndex = juce::jlimit (0, numSizes - 1, juce::roundToInt (diameter * stepsPerPixel));
     const auto [x, xStep] = splitSteps (centre.x, stepsPerPixel);
     const auto [y, yStep] = splitSteps (centre.y, stepsPerPixel);
-    const auto discIndex = static_cast<size_t> ((sizeIndex * stepsPerPixel + yStep) * stepsPerPixel + xStep);
-    const auto* disc = coverage.data() + discIndex * static_cast<size_t> (side * side);
-    const auto left = x - side / 2, top = y - side / 2;
-
-    // Only where the disc covers anything: a small dot touches a fraction of its square.
-    const auto area = coveredAreas[discIndex].translated (left, top).getIntersection ({ frame.width, frame.height });
+    const auto& disc = discs[static_cast<size_t> ((sizeIndex * stepsPerPixel + yStep) * stepsPerPixel + xStep)];
+    const auto placed = disc.area.translated (x - side / 2, y - side / 2);
+    const auto area = placed.getIntersection ({ frame.width, frame.height });
 
     for (auto row = area.getY(); row < area.getBottom(); ++row)
     {
-        const auto* discPixel = disc + (row - top) * side + area.getX() - left;
+        const auto* discPixel = coverage.data() + disc.offset
+                                + static_cast<size_t> ((row - placed.getY()) * placed.getWidth() + area.getX() - placed.getX());
         auto* pixel = frame.getPixelPointer (area.getX(), row);
 
         for (auto column = area.getX(); column < area.getRight(); ++column, ++discPixel, pixel += frame.pixelStride)

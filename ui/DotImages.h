@@ -21,11 +21,20 @@ public:
 private:
     static constexpr int stepsPerPixel = 4;
 
-    void keepCoverage (const juce::Image& image, size_t discIndex);
+    // Where a disc's coverage is not zero, in a square of side x side pixels around
+    // (side / 2, side / 2) plus a fraction, and where in `coverage` its rows start.
+    struct Disc
+    {
+        juce::Rectangle<int> area;
+        size_t offset = 0;
+    };
+
+    void keepCoverage (const juce::Image& image);
 
     int numSizes = 0;
-    int side = 0; // every disc's coverage is side x side pixels, around (side / 2, side / 2) plus a fraction
-    std::vector<juce::uint8> coverage; // by size, then by the centre's fraction of a pixel in y and in x
-    std::vector<juce::Rectangle<int>> coveredAreas; // where each disc's coverage is not zero
+    int side = 0;
+    std::vector<Disc> discs; // by size, then by the centre's fraction of a pixel in y and in x
+    // Only the covered rectangles, packed: small enough to stay in the cache between frames.
+    std::vector<juce::uint8> coverage;
 };
 } // namespace qv
