@@ -15,17 +15,6 @@ source "$scripts/lib/background.sh"
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix"
 
-check() {
-    local what=$1
-    shift
-    if "$@" > /dev/null 2>&1; then
-        echo "ok:   $what"
-    else
-        echo "FAIL: $what"
-        failures=$((failures + 1))
-    fi
-}
-
 check "the app in bin/" test -x "$prefix/bin/quenvale"
 check "quenvale-render in bin/ renders" "$prefix/bin/quenvale-render" --length 0.1 --output "$work/installed.wav"
 check "the VST3 bundle in lib/vst3/" compgen -G "$prefix/lib/vst3/Quenvale.vst3/Contents/*-linux/Quenvale.so"
