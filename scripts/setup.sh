@@ -10,6 +10,9 @@ packages=(
     build-essential dpkg-dev cmake ninja-build ccache pkg-config git
     # Debian 12's JUCE 7.0.5: the fallback framework, and it pulls in the libraries JUCE 8 needs too.
     juce-modules-source lv2-dev libjack-jackd2-dev libx11-dev
+    # The man pages, made from the programs' --help; file lets CPack find the binaries whose
+    # libraries become the Debian package's dependencies.
+    help2man file
 )
 
 # The font is fetched with npm at configure time; any npm on the PATH will do.
@@ -23,6 +26,8 @@ if [ "${1:-}" = "--tests" ]; then
         # RealtimeSanitizer and libFuzzer, from Debian's security suite.
         clang-22 libclang-rt-22-dev
         jackd2 jack-capture xvfb xauth xdotool x11-utils imagemagick lilv-utils jalv
+        # The Debian package's checks.
+        lintian appstream desktop-file-utils man-db
     )
 fi
 
