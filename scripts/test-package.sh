@@ -5,7 +5,7 @@
 # package, which must leave none of its files behind.
 # It installs into /usr, where other trees' tests would find a second Quenvale, so scripts/test.sh
 # runs it alone, after them. A quenvale installed before is purged first, and the package is purged
-# however the test ends. Needs root, or sudo without a password.
+# whenever the script exits. Needs root, or sudo without a password.
 # Usage: test-package.sh BUILD_FOLDER HOST_CHECK LV2_URI
 set -euo pipefail
 
