@@ -41,8 +41,8 @@ echo "$(basename "$package"): $(stat -c %s "$package") bytes"
 if ! lintian --fail-on error "$package" > "$work/lintian.txt" 2>&1; then
     failures=$((failures + 1))
 fi
-echo "lintian:"
-grep -v "root privileges" "$work/lintian.txt" || true
+echo "lintian says:"
+grep -v "root privileges" "$work/lintian.txt" || echo "(nothing)"
 
 purgeQuenvale
 # What of the package's paths the system had before (folders such as /usr/bin): only those may stay.
