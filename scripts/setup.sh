@@ -10,6 +10,9 @@ packages=(
     build-essential dpkg-dev cmake ninja-build ccache pkg-config git
     # Debian 12's JUCE 7.0.5: the fallback framework, and it pulls in the libraries JUCE 8 needs too.
     juce-modules-source lv2-dev libjack-jackd2-dev libx11-dev
+    # The man pages, made from the programs' --help; file lets CPack find the binaries whose
+    # libraries become the Debian package's dependencies.
+    help2man file
 )
 
 # The font is fetched with npm at configure time; any npm on the PATH will do.
@@ -25,6 +28,8 @@ if [ "${1:-}" = "--tests" ]; then
         jackd2 jack-capture xvfb xauth xdotool x11-utils imagemagick lilv-utils jalv
         # The renderer's stream is read back as a user's pipe would: into sox.
         sox
+        # The Debian package's checks.
+        lintian appstream desktop-file-utils man-db
     )
 fi
 

@@ -15,17 +15,6 @@ source "$scripts/lib/background.sh"
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix"
 
-check() {
-    local what=$1
-    shift
-    if "$@" > /dev/null 2>&1; then
-        echo "ok:   $what"
-    else
-        echo "FAIL: $what"
-        failures=$((failures + 1))
-    fi
-}
-
 check "the app in bin/" test -x "$prefix/bin/quenvale"
 check "quenvale-render in bin/ renders" "$prefix/bin/quenvale-render" --length 0.1 --output "$work/installed.wav"
 check "the VST3 bundle in lib/vst3/" compgen -G "$prefix/lib/vst3/Quenvale.vst3/Contents/*-linux/Quenvale.so"
@@ -34,6 +23,8 @@ check "the desktop entry" test -f "$prefix/share/applications/quenvale.desktop"
 check "the icon" test -f "$prefix/share/icons/hicolor/scalable/apps/quenvale.svg"
 check "the desktop entry starts the installed app" grep -qx "Exec=quenvale" "$prefix/share/applications/quenvale.desktop"
 check "the desktop entry names the installed icon" grep -qx "Icon=quenvale" "$prefix/share/applications/quenvale.desktop"
+check "the AppStream file" test -f "$prefix/share/metainfo/example.tamberlyn.quenvale.metainfo.xml"
+check "the man pages" test -f "$prefix/share/man/man1/quenvale.1.gz" -a -f "$prefix/share/man/man1/quenvale-render.1.gz"
 check "lv2info finds the installed LV2" env LV2_PATH="$prefix/lib/lv2:/usr/lib/lv2" lv2info "$uri"
 
 "$hostCheck" "$prefix/lib/vst3/Quenvale.vst3" "$prefix/lib/lv2" "$work" || failures=$((failures + 1))

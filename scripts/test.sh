@@ -2,7 +2,8 @@
 # Installs what is missing, then builds and tests every tree of CMakePresets.json with warnings as
 # errors: the test tree with the whole CTest suite, the thread-safety stress test under
 # ThreadSanitizer, the real-time test under RealtimeSanitizer, a minute of fuzzing state restore,
-# and the unit and render tests on Debian's JUCE 7.0.5. Exits non-zero on any failure.
+# the unit and render tests on Debian's JUCE 7.0.5, and last the Debian package, installed on this
+# machine and purged. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,7 +14,9 @@ scripts/check-format.sh
 # unset, JUCE tries ":0".
 export DISPLAY=":65535"
 
-for preset in test tsan rtsan fuzz juce7; do
+# The package goes last: while it is installed, a test of another tree would find a second Quenvale
+# in /usr/lib.
+for preset in test tsan rtsan fuzz juce7 package; do
     /usr/bin/time -f "test.sh: the $preset tree took %e s, %U s user and %S s system CPU" \
         cmake --workflow --preset "$preset"
 done

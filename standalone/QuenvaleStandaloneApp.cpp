@@ -6,6 +6,17 @@
 
 namespace
 {
+// Also the start of the man page, which help2man makes from it (packaging/CMakeLists.txt).
+constexpr const char* helpText = R"(Usage: quenvale [--help]
+
+Opens Quenvale's window and plays its drone: up to 50 voices, each a pair of sine oscillators
+that a slow fader cross-fades, an endless stereo texture. The window's Options button chooses
+the audio device (JACK or ALSA) and saves and loads states.
+
+Options:
+  --help    show this text
+)";
+
 juce::PropertiesFile::Options makeSettingsOptions()
 {
     juce::PropertiesFile::Options options;
@@ -47,6 +58,14 @@ void QuenvaleStandaloneApp::anotherInstanceStarted (const juce::String&)
 
 void QuenvaleStandaloneApp::initialise (const juce::String&)
 {
+    // Answered before anything opens, so a terminal without a display gets it too.
+    if (getCommandLineParameterArray().contains ("--help"))
+    {
+        std::cout << helpText;
+        quit();
+        return;
+    }
+
     quitSignalHandler = std::make_unique<QuitSignalHandler> ([this] { systemRequestedQuit(); });
 
     auto options = makeSettingsOptions();

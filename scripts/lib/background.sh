@@ -47,6 +47,19 @@ expect() {
     fi
 }
 
+# A named check: passes when the command after the name succeeds (its output is not shown); counts
+# failures in $failures.
+check() {
+    local what=$1
+    shift
+    if "$@" > /dev/null 2>&1; then
+        echo "ok:   $what"
+    else
+        echo "FAIL: $what"
+        failures=$((failures + 1))
+    fi
+}
+
 # Stops one program started here and forgets it, so it is not stopped twice.
 stopProcess() {
     local pid=$1 signal=${2:-TERM}
