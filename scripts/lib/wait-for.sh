@@ -1,14 +1,14 @@
 # Sourced by the scripts that wait for something.
 
-# Waits up to $1 seconds for the command after it to succeed.
+# Waits up to $1 seconds for the command after it to succeed. The limit is on the clock, not a
+# count of tries: on a loaded machine a check such as a screenshot can itself take a second.
 waitFor() {
-    local limit=$1
+    local deadline=$((SECONDS + $1))
     shift
-    for ((i = 0; i < limit * 10; i++)); do
-        if "$@" > /dev/null 2>&1; then
-            return 0
+    until "$@" > /dev/null 2>&1; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            return 1
         fi
         sleep 0.1
     done
-    return 1
 }
