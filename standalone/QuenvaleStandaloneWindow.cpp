@@ -55,6 +55,16 @@ juce::BorderSize<int> QuenvaleStandaloneWindow::getContentComponentBorder()
     return border;
 }
 
+void QuenvaleStandaloneWindow::paint (juce::Graphics& g)
+{
+    // The title bar lays out its text on every paint of the window, even where the repaint does
+    // not reach it, and the oscillator view repaints 24 times a second, well away from it.
+    if (g.getClipBounds().intersects (getTitleBarArea()))
+        juce::StandaloneFilterWindow::paint (g);
+    else
+        juce::ResizableWindow::paint (g);
+}
+
 void QuenvaleStandaloneWindow::resized()
 {
     juce::StandaloneFilterWindow::resized();

@@ -19,6 +19,7 @@ public:
     // Shows a message until the user dismisses it.
     void showNotice (const juce::String& message);
 
+    void paint (juce::Graphics& g) override;
     void resized() override;
 #if JUCE_MAJOR_VERSION >= 8
     juce::BorderSize<int> getContentComponentBorder() const override;

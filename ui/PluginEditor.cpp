@@ -10,6 +10,9 @@
 namespace
 {
 constexpr int refreshIntervalMs = 41; // about 24 frames a second
+// Whether a window is minimised is a round trip to the X server: asked twice a second, not at
+// every frame.
+constexpr int ticksPerShowingCheck = 12;
 constexpr double widthStep = 0.01;
 constexpr double rangeStepHz = 5.0;
 constexpr float focusOutlineThickness = 2.0f; // pixels
@@ -221,7 +224,13 @@ void QuenvaleAudioProcessorEditor::timerCallback()
 {
     // Nothing to draw in a hidden or minimised window. An editor drawn without a window of its own
     // (a snapshot) has nothing to be hidden in, and keeps refreshing.
-    if (getPeer() != nullptr && ! visualiser.isShowing())
+    if (getPeer() != nullptr && --ticksUntilShowingCheck < 0)
+    {
+        viewShowing = visualiser.isShowing();
+        ticksUntilShowingCheck = ticksPerShowingCheck - 1;
+    }
+
+    if (! viewShowing)
         return;
 
     visualiser.setFaderPairs (audioProcessor.getFaderPairsCopy());

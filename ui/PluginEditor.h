@@ -69,6 +69,9 @@ private:
     juce::Component::SafePointer<juce::Component> keyWindow;
     // Focus is outlined only while it is moved with the keyboard, not after a click.
     bool outlineFocus = false;
+    // Whether the view is on screen, asked of the window only now and then (see timerCallback).
+    bool viewShowing = true;
+    int ticksUntilShowingCheck = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenvaleAudioProcessorEditor)
 };
