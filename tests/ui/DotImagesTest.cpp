@@ -3,10 +3,13 @@
 
 namespace
 {
+// Drawing needs JUCE's fonts and caches, which it clears at shutdown.
+using DotImagesTest = JuceTest;
+
 // Dots at every quarter-pixel fraction, of many sizes, some past the frame's edges, over each other
 // and in half-transparent colours: each drawn into one frame by DotImages and into another by
 // fillEllipse at the centre and diameter taken to the nearest quarter pixel.
-TEST (DotImagesTest, DrawsWhatFillEllipseDrawsAtTheNearestQuarterPixel)
+TEST_F (DotImagesTest, DrawsWhatFillEllipseDrawsAtTheNearestQuarterPixel)
 {
     constexpr float maxDiameter = 20.0f;
     qv::DotImages dots;
