@@ -60,7 +60,7 @@ painted() { editorMostly "$lightBackground" || editorMostly "$darkBackground"; }
 startPlaying() {
     startApp
     waitFor 30 quenvalePlaysOnJack || fail "the app did not connect to JACK: $(jack_lsp -c)"
-    xdotool mousemove 1399 799
+    bounded xdotool mousemove 1399 799
     sleep 3
 }
 

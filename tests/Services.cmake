@@ -27,7 +27,8 @@ endforeach()
 
 # Gives tests the services they use: each service is started before them and stopped after the last
 # of them, and one test at a time has it (the window tests click and read the screen, and some
-# tests stop the JACK server on purpose). Call it after the tests' own LABELS are set.
+# tests stop the JACK server on purpose). Call it after the tests' own LABELS and TIMEOUT are set:
+# a test script that is still running shortly before its timeout says what it is waiting on.
 # Usage: quenvale_test_uses(display|jack... TESTS test...)
 function(quenvale_test_uses)
     cmake_parse_arguments(PARSE_ARGV 0 arg "" "" "TESTS")
@@ -37,8 +38,15 @@ function(quenvale_test_uses)
     endforeach()
     set_tests_properties(${arg_TESTS} PROPERTIES
         FIXTURES_REQUIRED "${arg_UNPARSED_ARGUMENTS}"
-        RESOURCE_LOCK "${arg_UNPARSED_ARGUMENTS}"
-        ENVIRONMENT_MODIFICATION "${environment}")
+        RESOURCE_LOCK "${arg_UNPARSED_ARGUMENTS}")
+    foreach(test ${arg_TESTS})
+        get_test_property(${test} TIMEOUT timeout)
+        set(testEnvironment ${environment})
+        if(timeout)
+            list(APPEND testEnvironment "QUENVALE_TEST_TIMEOUT=set:${timeout}")
+        endif()
+        set_tests_properties(${test} PROPERTIES ENVIRONMENT_MODIFICATION "${testEnvironment}")
+    endforeach()
     # Labelled by the services too: ctest -L display runs every test on the display.
     set_property(TEST ${arg_TESTS} APPEND PROPERTY LABELS ${arg_UNPARSED_ARGUMENTS})
 endfunction()

@@ -15,9 +15,11 @@ appLogFilter=cat
 # said (CTest fails a test on JUCE's assertion and leak reports in it), through appLogFilter.
 stopBackground() {
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
+        stopAndWait "${pids[i]}"
     done
+    if [ -n "$watchdogPid" ]; then
+        stopAndWait "$watchdogPid"
+    fi
     for service in "${services[@]}"; do
         "$(dirname "${BASH_SOURCE[0]}")/../service.sh" stop "$service" "$work/services"
     done
@@ -30,6 +32,27 @@ stopBackground() {
     rm -rf "$work"
 }
 trap stopBackground EXIT
+
+# The script's own processes and their children, with their state and what they wait on.
+processTree() {
+    ps -eo pid=,ppid=,stat=,etimes=,wchan:24=,args= | awk -v root=$$ '
+        { line[$1] = $0; parent[$1] = $2 }
+        END { for (p in line) { for (q = p; q in parent && q != root; q = parent[q]); if (q == root) print line[p] } }'
+}
+
+# CTest stops a test at its timeout without a word on what it was waiting for, so 10 s before the
+# timeout the script says it.
+watchdogPid=""
+if [ -n "${QUENVALE_TEST_TIMEOUT:-}" ]; then
+    (
+        trap 'kill $! 2>/dev/null; exit' TERM
+        sleep $((QUENVALE_TEST_TIMEOUT - 10)) &
+        wait $!
+        echo "still running after $((QUENVALE_TEST_TIMEOUT - 10)) s; its processes:" >&2
+        processTree >&2
+    ) &
+    watchdogPid=$!
+fi
 
 fail() {
     echo "FAIL: $*" >&2
@@ -60,11 +83,19 @@ check() {
     fi
 }
 
+# Signals a program started here and waits for it, killing it if it is still there after 10 s: a
+# program that hangs as it quits must fail its test, not stop the script.
+stopAndWait() {
+    local pid=$1 signal=${2:-TERM}
+    kill "-$signal" "$pid" 2>/dev/null || true
+    waitFor 10 eval "! kill -0 $pid" || kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
 # Stops one program started here and forgets it, so it is not stopped twice.
 stopProcess() {
     local pid=$1 signal=${2:-TERM}
-    kill "-$signal" "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    stopAndWait "$pid" "$signal"
     for i in "${!pids[@]}"; do
         if [ "${pids[i]}" = "$pid" ]; then
             unset 'pids[i]'
@@ -84,7 +115,7 @@ startService() {
 }
 
 # True once Quenvale's output is connected to the JACK server's playback ports: it plays.
-quenvalePlaysOnJack() { jack_lsp -c 2>/dev/null | grep -A2 "^system:playback_1" | grep -q "Quenvale"; }
+quenvalePlaysOnJack() { bounded jack_lsp -c 2>/dev/null | grep -A2 "^system:playback_1" | grep -q "Quenvale"; }
 
 # Records SECONDS of what plays on the JACK server (into its playback ports, or from the --port
 # options after it) and runs the recording checks of $helper on it.

@@ -12,3 +12,7 @@ waitFor() {
         sleep 0.1
     done
 }
+
+# One try of a check that asks another program's server (X, JACK), given at most 10 s: a client
+# stuck on a busy server fails that try, and the wait around it goes on.
+bounded() { timeout 10 "$@"; }

@@ -14,15 +14,15 @@ shotFile="$work/shot.png"
 
 # Sets windowId to the window of the app started last ($appPid), found by its title.
 findWindow() {
-    windowId=$(xdotool search --all --pid "$appPid" --name '^Quenvale$' 2>/dev/null | head -n 1) && [ -n "$windowId" ]
+    windowId=$(bounded xdotool search --all --pid "$appPid" --name '^Quenvale$' 2>/dev/null | head -n 1) && [ -n "$windowId" ]
 }
 
-windowSize() { xdotool getwindowgeometry "$windowId" | awk '/Geometry/ { print $2 }'; }
+windowSize() { bounded xdotool getwindowgeometry "$windowId" | awk '/Geometry/ { print $2 }'; }
 windowWidth() { windowSize | cut -d x -f 1; }
 windowHeight() { windowSize | cut -d x -f 2; }
-windowPosition() { xdotool getwindowgeometry "$windowId" | awk '/Position/ { print $2 }'; }
+windowPosition() { bounded xdotool getwindowgeometry "$windowId" | awk '/Position/ { print $2 }'; }
 
-takeShot() { import -window "$windowId" "$shotFile" 2>/dev/null; }
+takeShot() { bounded import -window "$windowId" "$shotFile" 2>/dev/null; }
 
 # Share (0 to 1) of the pixels that have exactly the given colour, in a new screenshot: of the
 # whole window, or of an area given as WIDTHxHEIGHT+X+Y.
@@ -38,9 +38,9 @@ editorArea() { echo "${editorWidth}x${editorHeight}+$border+$(editorTop)"; }
 editorMostly() { mostlyColour "$1" "$(editorArea)"; }
 # The colour of one pixel of the editor as #RRGGBB, in a screenshot quick enough to time a click by.
 editorPixel() {
-    import -window "$windowId" -crop "1x1+$((border + $1))+$(($(editorTop) + $2))" +repage -depth 8 -format "#%[hex:p{0,0}]" info:-
+    bounded import -window "$windowId" -crop "1x1+$((border + $1))+$(($(editorTop) + $2))" +repage -depth 8 -format "#%[hex:p{0,0}]" info:-
 }
-clickAt() { xdotool mousemove --window "$windowId" "$1" "$2" click 1; }
+clickAt() { bounded xdotool mousemove --window "$windowId" "$1" "$2" click 1; }
 clickThemeToggle() { clickAt $((border + themeToggleX)) $(($(editorTop) + themeToggleY)); }
 clickCloseButton() { clickAt $(($(windowWidth) - closeButtonFromRight)) "$closeButtonY"; }
 # The notice's button; the notice sits above the wrapper's strip.

@@ -340,18 +340,21 @@ private:
         report.check (olderEditor->getWidth() == 600 && olderEditor->getHeight() == 500,
                       "editor size " + juce::String (olderEditor->getWidth()) + " x " + juce::String (olderEditor->getHeight()));
         repaintByCovering (*olderEditor);
-        const auto before = captureWindow (*olderEditor, "before");
+        const auto before = captureWhen (*olderEditor, "before", [] (const juce::Image& image) { return countColours (image) > 16; });
 
         newerEditor.reset();
         runMessageLoop (500);
         repaintByCovering (*olderEditor);
-        const auto after = captureWindow (*olderEditor, "after");
+        const auto frozenKnown = currentFormat == &vst3 && vst3EditorsFreezeAfterOneCloses;
+        const auto after = captureWhen (*olderEditor, "after", [&] (const juce::Image& image) {
+            return frozenKnown || fractionOfSamePixels (before, image) > 0.999;
+        });
 
         report.check (countColours (before) > 16, "the editor draws: " + juce::String (countColours (before)) + " colours");
         const auto same = fractionOfSamePixels (before, after);
         const auto what = "after the other editor closed, the editor draws as before: " + juce::String (100.0 * same, 2) + "% of pixels unchanged";
 
-        if (currentFormat == &vst3 && vst3EditorsFreezeAfterOneCloses)
+        if (frozenKnown)
             std::cout << "known: " << what << " (JUCE 7.0.5's VST3 wrapper stops serving the other editor)" << std::endl;
         else
             report.check (same > 0.999, what);
@@ -383,6 +386,23 @@ private:
     static void runMessageLoop (int milliseconds)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    // The window's capture once it passes the check, or the last one after 20 s: on a loaded
+    // machine a plug-in's editor can take seconds to paint.
+    template <typename Check>
+    juce::Image captureWhen (juce::Component& window, const juce::String& name, Check passes)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        auto image = captureWindow (window, name);
+
+        while (! passes (image) && juce::Time::getMillisecondCounter() < deadline)
+        {
+            runMessageLoop (500);
+            image = captureWindow (window, name);
+        }
+
+        return image;
     }
 
     // What the X server shows of the window, plug-in's own child windows included.
