@@ -12,9 +12,11 @@ mutedStripHeight=30
 windowId=""
 shotFile="$work/shot.png"
 
-# Sets windowId to the window of the app started last ($appPid), found by its title.
+# Sets windowId to the window of the app started last ($appPid), found by its title; keeps it when
+# there is none.
 findWindow() {
-    windowId=$(bounded xdotool search --all --pid "$appPid" --name '^Quenvale$' 2>/dev/null | head -n 1) && [ -n "$windowId" ]
+    local found
+    found=$(bounded xdotool search --all --pid "$appPid" --name '^Quenvale$' 2>/dev/null | head -n 1) && [ -n "$found" ] && windowId=$found
 }
 
 windowSize() { bounded xdotool getwindowgeometry "$windowId" | awk '/Geometry/ { print $2 }'; }
@@ -22,7 +24,11 @@ windowWidth() { windowSize | cut -d x -f 1; }
 windowHeight() { windowSize | cut -d x -f 2; }
 windowPosition() { bounded xdotool getwindowgeometry "$windowId" | awk '/Position/ { print $2 }'; }
 
-takeShot() { bounded import -window "$windowId" "$shotFile" 2>/dev/null; }
+# ImageMagick's import of the app's window. Given a window that is not there (any more), import
+# waits for a click to choose one instead of failing, so the window is looked up anew each time and
+# the bound ends a try that meets one just gone.
+importWindow() { findWindow && bounded import -window "$windowId" "$@" 2>/dev/null; }
+takeShot() { importWindow "$shotFile"; }
 
 # Share (0 to 1) of the pixels that have exactly the given colour, in a new screenshot: of the
 # whole window, or of an area given as WIDTHxHEIGHT+X+Y.
@@ -38,7 +44,7 @@ editorArea() { echo "${editorWidth}x${editorHeight}+$border+$(editorTop)"; }
 editorMostly() { mostlyColour "$1" "$(editorArea)"; }
 # The colour of one pixel of the editor as #RRGGBB, in a screenshot quick enough to time a click by.
 editorPixel() {
-    bounded import -window "$windowId" -crop "1x1+$((border + $1))+$(($(editorTop) + $2))" +repage -depth 8 -format "#%[hex:p{0,0}]" info:-
+    importWindow -crop "1x1+$((border + $1))+$(($(editorTop) + $2))" +repage -depth 8 -format "#%[hex:p{0,0}]" info:-
 }
 clickAt() { bounded xdotool mousemove --window "$windowId" "$1" "$2" click 1; }
 clickThemeToggle() { clickAt $((border + themeToggleX)) $(($(editorTop) + themeToggleY)); }
