@@ -339,12 +339,10 @@ private:
         runMessageLoop (2000);
         report.check (olderEditor->getWidth() == 600 && olderEditor->getHeight() == 500,
                       "editor size " + juce::String (olderEditor->getWidth()) + " x " + juce::String (olderEditor->getHeight()));
-        repaintByCovering (*olderEditor);
         const auto before = captureWhen (*olderEditor, "before", [] (const juce::Image& image) { return countColours (image) > 16; });
 
         newerEditor.reset();
         runMessageLoop (500);
-        repaintByCovering (*olderEditor);
         const auto frozenKnown = currentFormat == &vst3 && vst3EditorsFreezeAfterOneCloses;
         const auto after = captureWhen (*olderEditor, "after", [&] (const juce::Image& image) {
             return frozenKnown || fractionOfSamePixels (before, image) > 0.999;
@@ -388,21 +386,21 @@ private:
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
-    // The window's capture once it passes the check, or the last one after 20 s: on a loaded
-    // machine a plug-in's editor can take seconds to paint.
+    // The window's capture, once repainted, as soon as it passes the check, or the last one after
+    // 20 s: a plug-in's editor can miss a repaint, or take seconds to paint on a loaded machine.
     template <typename Check>
     juce::Image captureWhen (juce::Component& window, const juce::String& name, Check passes)
     {
         const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-        auto image = captureWindow (window, name);
 
-        while (! passes (image) && juce::Time::getMillisecondCounter() < deadline)
+        for (;;)
         {
-            runMessageLoop (500);
-            image = captureWindow (window, name);
-        }
+            repaintByCovering (window);
+            auto image = captureWindow (window, name);
 
-        return image;
+            if (passes (image) || juce::Time::getMillisecondCounter() >= deadline)
+                return image;
+        }
     }
 
     // What the X server shows of the window, plug-in's own child windows included.
