@@ -51,9 +51,15 @@ startApp() {
     appPid=$!
     pids+=("$appPid")
     waitFor 30 findWindow || fail "no Quenvale window appeared"
-    waitFor 30 painted || fail "the window did not paint its editor"
+    waitFor 30 painted || fail "the window did not paint its editor: $(unpaintedReport)"
 }
 painted() { editorMostly "$lightBackground" || editorMostly "$darkBackground"; }
+# What the window shows instead, kept as unpainted.png, and what each of the app's threads waits on.
+unpaintedReport() {
+    echo "light $(colourShare "$lightBackground" "$(editorArea)"), dark $(colourShare "$darkBackground" "$(editorArea)") of the editor area $(editorArea);"
+    keepShot unpainted.png
+    ps -L -o tid=,stat=,wchan:24=,comm= -p "$appPid" | awk '{ printf " %s", $0 } END { print "" }'
+}
 
 # Started and playing, with the voices faded in (so the oscillator view shows its dots) and the
 # pointer off the window.
