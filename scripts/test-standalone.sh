@@ -65,7 +65,7 @@ unpaintedReport() {
 # pointer off the window.
 startPlaying() {
     startApp
-    waitFor 30 quenvalePlaysOnJack || fail "the app did not connect to JACK: $(jack_lsp -c)"
+    waitFor 30 quenvalePlaysOnJack || fail "the app did not connect to JACK: $(bounded jack_lsp -c)"
     bounded xdotool mousemove 1399 799
     sleep 3
 }
