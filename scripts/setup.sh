@@ -26,6 +26,8 @@ if [ "${1:-}" = "--tests" ]; then
         # RealtimeSanitizer and libFuzzer, from Debian's security suite.
         clang-22 libclang-rt-22-dev
         jackd2 jack-capture xvfb xauth xdotool x11-utils imagemagick lilv-utils jalv
+        # ps, for what a test script that overruns its time is waiting on.
+        procps
         # The renderer's stream is read back as a user's pipe would: into sox.
         sox
         # The Debian package's checks.
