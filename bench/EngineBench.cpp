@@ -1,8 +1,10 @@
-// The engine's cost per stereo sample at 48 kHz, side by side: the per-sample path, the block path
-// and the sine-bound limit (150 vector sines per sample, the three sines of 50 voices, results
-// used). Reports CPU time per sample, the share of one core it takes to keep up in real time, and
-// how the block path compares with the other two (ratios on the block path's rows). Then the worst
-// block: ten minutes of hostile automation in small blocks, each block's CPU time against its deadline.
+// The engine's cost per stereo sample at 48 kHz, side by side: the per-sample path, then for every
+// tier this CPU runs (up to QUENVALE_ENGINE_TIER, if set) the block path and that tier's sine-bound
+// limit (150 of its vector sines per sample, the three sines of 50 voices, results used). Reports
+// CPU time per sample, the share of one core it takes to keep up in real time, and how the block
+// path compares with the other two (ratios on the block path's rows). Then each tier's worst block:
+// ten minutes of hostile automation in small blocks, each block's CPU time against its deadline.
+// The CPU's model is in the context, as "cpu_model".
 #include "engine/FaderPairs.h"
 #include "engine/SinePlateaus.h"
 #include "engine/VectorSine.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -39,15 +42,16 @@ void report (benchmark::State& state, const std::string& name, double cpuSeconds
 {
     const auto samples = static_cast<double> (state.iterations()) * blockSize;
     const auto perSample = cpuSeconds / samples;
-    secondsPerSample()[name + std::to_string (state.range (0))] = perSample;
+    secondsPerSample()[name + "/" + std::to_string (state.range (0))] = perSample;
 
     state.counters["ns_per_sample"] = perSample * 1.0e9;
     state.counters["core_percent"] = perSample * sampleRate * 100.0;
     state.counters["x_realtime"] = 1.0 / (perSample * sampleRate);
 }
 
-void prepareEngine (FaderPairs& engine, int numVoices)
+void prepareEngine (FaderPairs& engine, int numVoices, EngineTier tier)
 {
+    engine.setTier (tier);
     engine.random.setSeed (1);
     engine.setStereoWidth (1.0f);
     engine.prepare (numVoices, sampleRate, 50);
@@ -57,10 +61,20 @@ void prepareEngine (FaderPairs& engine, int numVoices)
     for (int i = 0; i < 48000 / blockSize; ++i)
         engine.render (left.data(), right.data(), blockSize);
 }
-} // namespace
-
-static void sineLimit (benchmark::State& state)
+std::string cpuModel()
 {
+    std::ifstream cpuInfo ("/proc/cpuinfo");
+
+    for (std::string line; std::getline (cpuInfo, line);)
+        if (line.rfind ("model name", 0) == 0)
+            return line.substr (line.find (':') + 2);
+
+    return "unknown";
+}
+
+void sineLimit (benchmark::State& state, EngineTier tier)
+{
+    const VectorSine vectorSine (tier);
     std::vector<float> phases (150 * blockSize), sines (phases.size());
     for (size_t i = 0; i < phases.size(); ++i)
         phases[i] = static_cast<float> (i) / static_cast<float> (phases.size());
@@ -71,19 +85,19 @@ static void sineLimit (benchmark::State& state)
     // more than they do.
     for (auto _ : state)
     {
-        VectorSine::process (phases.data(), sines.data(), static_cast<int> (phases.size()));
+        vectorSine.process (phases.data(), sines.data(), static_cast<int> (phases.size()));
         benchmark::DoNotOptimize (sines.data());
         benchmark::ClobberMemory();
     }
 
-    report (state, "limit", threadCpuSeconds() - start);
-    state.SetLabel (VectorSine::getName());
+    report (state, std::string ("limit/") + EngineTiers::getName (tier), threadCpuSeconds() - start);
+    state.SetLabel (vectorSine.getName());
 }
 
-static void perSamplePath (benchmark::State& state)
+void perSamplePath (benchmark::State& state)
 {
     FaderPairs engine;
-    prepareEngine (engine, static_cast<int> (state.range (0)));
+    prepareEngine (engine, static_cast<int> (state.range (0)), EngineTier::baseline);
     std::vector<float> left (blockSize), right (blockSize);
     const auto start = threadCpuSeconds();
 
@@ -103,10 +117,10 @@ static void perSamplePath (benchmark::State& state)
     report (state, "perSample", threadCpuSeconds() - start);
 }
 
-static void blockPath (benchmark::State& state)
+void blockPath (benchmark::State& state, EngineTier tier)
 {
     FaderPairs engine;
-    prepareEngine (engine, static_cast<int> (state.range (0)));
+    prepareEngine (engine, static_cast<int> (state.range (0)), tier);
     std::vector<float> left (blockSize), right (blockSize);
     const auto start = threadCpuSeconds();
 
@@ -117,12 +131,13 @@ static void blockPath (benchmark::State& state)
         benchmark::DoNotOptimize (right.data());
     }
 
-    report (state, "block", threadCpuSeconds() - start);
+    const std::string tierName = EngineTiers::getName (tier);
+    report (state, "block/" + tierName, threadCpuSeconds() - start);
 
     const auto voices = std::to_string (state.range (0));
-    const auto block = secondsPerSample()["block" + voices];
-    state.counters["block_per_perSample"] = block / secondsPerSample()["perSample" + voices];
-    state.counters["block_per_limit"] = block / secondsPerSample()["limit50"];
+    const auto block = secondsPerSample()["block/" + tierName + "/" + voices];
+    state.counters["block_per_perSample"] = block / secondsPerSample()["perSample/" + voices];
+    state.counters["block_per_limit"] = block / secondsPerSample()["limit/" + tierName + "/50"];
 }
 
 // Every block, one change drawn at random: voices switched on and off before their fades end (so
@@ -130,7 +145,7 @@ static void blockPath (benchmark::State& state)
 // redraw on every sample. Reports the median, 99.9th percentile and largest block time as a
 // percentage of the block's deadline. The same ten minutes run three times and each block keeps its
 // least time: on a shared machine, interrupts and other programs charge a few blocks of any one run.
-static void worstBlock (benchmark::State& state)
+void worstBlock (benchmark::State& state, EngineTier tier)
 {
     constexpr int smallBlock = 64;
     constexpr int numBlocks = 10 * 60 * static_cast<int> (sampleRate) / smallBlock;
@@ -153,7 +168,7 @@ static void worstBlock (benchmark::State& state)
         };
 
         FaderPairs engine;
-        prepareEngine (engine, 50);
+        prepareEngine (engine, 50, tier);
 
         for (auto& least : blockSeconds)
         {
@@ -182,10 +197,37 @@ static void worstBlock (benchmark::State& state)
     state.counters["max_percent"] = percentOfDeadline (1.0);
 }
 
-// Registered in this order: the block path's ratios need the other two measured first.
-BENCHMARK (sineLimit)->Arg (50)->Unit (benchmark::kMicrosecond);
-BENCHMARK (perSamplePath)->Arg (3)->Arg (50)->Unit (benchmark::kMicrosecond);
-BENCHMARK (blockPath)->Arg (3)->Arg (50)->Unit (benchmark::kMicrosecond);
-BENCHMARK (worstBlock)->Iterations (3)->Unit (benchmark::kMillisecond);
+} // namespace
 
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    // Registered in this order: the block path's ratios need the other two measured first.
+    benchmark::RegisterBenchmark ("perSamplePath", perSamplePath)->Arg (3)->Arg (50)->Unit (benchmark::kMicrosecond);
+
+    std::vector<EngineTier> tiers;
+    for (const auto tier : EngineTiers::runnableOnThisCpu())
+        if (tier <= EngineTiers::chosen())
+            tiers.push_back (tier);
+
+    for (const auto tier : tiers)
+    {
+        const std::string name = EngineTiers::getName (tier);
+        benchmark::RegisterBenchmark (("sineLimit/" + name).c_str(), sineLimit, tier)->Arg (50)->Unit (benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark (("blockPath/" + name).c_str(), blockPath, tier)->Arg (3)->Arg (50)->Unit (benchmark::kMicrosecond);
+    }
+
+    for (const auto tier : tiers)
+        benchmark::RegisterBenchmark ((std::string ("worstBlock/") + EngineTiers::getName (tier)).c_str(), worstBlock, tier)
+            ->Iterations (3)
+            ->Unit (benchmark::kMillisecond);
+
+    benchmark::AddCustomContext ("cpu_model", cpuModel());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

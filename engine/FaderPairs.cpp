@@ -7,7 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
-FaderPairs::FaderPairs() = default;
+FaderPairs::FaderPairs()
+    : tier (EngineTiers::chosen()),
+      sines (tier)
+{
+}
+
 FaderPairs::~FaderPairs() = default;
 
 void FaderPairs::prepare (int numActive, float newSampleRate, int maxPairs)
@@ -15,10 +20,8 @@ void FaderPairs::prepare (int numActive, float newSampleRate, int maxPairs)
     if (! (newSampleRate > 0.0f))
         return;
 
-    // These are worked out on first use; here, rather than on the audio thread.
-    VectorSine::getName();
+    // Worked out on first use; here, rather than on the audio thread.
     SinePlateaus::get();
-    VoiceMix::pickVersion();
 
     sampleRate = newSampleRate;
     loudness.reset (sampleRate, fadeTime);
@@ -36,8 +39,8 @@ void FaderPairs::prepare (int numActive, float newSampleRate, int maxPairs)
 
     pairs.reserve (static_cast<size_t> (numPairs));
 
-    faderLanes.resize (numPairs);
-    oscillatorLanes.resize (2 * numPairs);
+    faderLanes.resize (numPairs, tier);
+    oscillatorLanes.resize (2 * numPairs, tier);
     faderColumns.resize (static_cast<size_t> (faderLanes.paddedSize() * maxChunk));
     oscillatorColumns.resize (static_cast<size_t> (oscillatorLanes.paddedSize() * maxChunk));
     faderRow.resize (static_cast<size_t> (faderLanes.paddedSize()));
@@ -60,6 +63,22 @@ void FaderPairs::prepare (int numActive, float newSampleRate, int maxPairs)
     // The loudness rises from silence while the voices fade in.
     numActivePairs = active;
     updateLevels();
+}
+
+void FaderPairs::setTier (EngineTier newTier)
+{
+    if (! EngineTiers::cpuRuns (newTier))
+        return;
+
+    tier = newTier;
+    sines = VectorSine (tier);
+
+    // The lanes' phases are loaded from the voices before every chunk, so resizing loses nothing.
+    if (! pairs.empty())
+    {
+        faderLanes.resize (static_cast<int> (pairs.size()), tier);
+        oscillatorLanes.resize (2 * static_cast<int> (pairs.size()), tier);
+    }
 }
 
 StereoSample FaderPairs::getNextStereoSample() noexcept
@@ -200,8 +219,8 @@ void FaderPairs::renderChunk (float* left, float* right, int numSamples) noexcep
     // The sines of every voice's last sample, which its state keeps, in one go: most voices are silent.
     const auto numFaders = faderLanes.paddedSize();
     const auto numOscillators = oscillatorLanes.paddedSize();
-    VectorSine::process (faderRow.data(), lastFaderSines.data(), numFaders);
-    VectorSine::process (oscillatorRow.data(), lastOscillatorSines.data(), numOscillators);
+    sines.process (faderRow.data(), lastFaderSines.data(), numFaders);
+    sines.process (oscillatorRow.data(), lastOscillatorSines.data(), numOscillators);
 
     std::fill (sumLeft.begin(), sumLeft.end(), 0.0f);
     std::fill (sumRight.begin(), sumRight.end(), 0.0f);
@@ -298,7 +317,7 @@ void FaderPairs::stepPhases (int numSamples) noexcept
             faderLanes.step (faderRow.data());
 
             // As in the per-sample path: a fader's redraw sets the new pitch before its oscillators step.
-            if (SinePlateaus::findExtremes (faderRow.data(), faderExtremes.data(), faderLanes.paddedSize()))
+            if (SinePlateaus::findExtremes (tier, faderRow.data(), faderExtremes.data(), faderLanes.paddedSize()))
                 drawAtFaderExtremes (i);
 
             oscillatorLanes.step (oscillatorRow.data());
@@ -372,9 +391,9 @@ void FaderPairs::renderVoice (size_t v, int numSamples) noexcept
 
     const auto* faderColumn = faderColumns.data() + v * static_cast<size_t> (columnLength);
     const auto* oscillatorColumn = oscillatorColumns.data() + 2 * v * static_cast<size_t> (columnLength);
-    VectorSine::process (faderColumn, faderValues.data(), numSamples);
-    VectorSine::process (oscillatorColumn, oscillatorSines[0].data(), numSamples);
-    VectorSine::process (oscillatorColumn + columnLength, oscillatorSines[1].data(), numSamples);
+    sines.process (faderColumn, faderValues.data(), numSamples);
+    sines.process (oscillatorColumn, oscillatorSines[0].data(), numSamples);
+    sines.process (oscillatorColumn + columnLength, oscillatorSines[1].data(), numSamples);
 
     VoiceMix::Voice voice { faderValues.data(),
                             halfGains.data(),
@@ -415,7 +434,7 @@ void FaderPairs::renderVoice (size_t v, int numSamples) noexcept
         voice.gains = gains.data();
     }
 
-    VoiceMix::addTo (voice, sumLeft.data(), sumRight.data());
+    VoiceMix::addTo (tier, voice, sumLeft.data(), sumRight.data());
     keepLastSample (v, last);
 }
 

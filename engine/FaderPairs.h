@@ -1,7 +1,9 @@
 #pragma once
 
+#include "EngineTier.h"
 #include "PhaseLanes.h"
 #include "StereoSample.h"
+#include "VectorSine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -26,6 +28,11 @@ public:
     // after the other, drawing the same random numbers in the same order; afterwards `pairs` hold
     // what they would hold then. Renders many samples per call, with vector sines.
     void render (float* left, float* right, int numSamples) noexcept;
+
+    // The instruction sets the block path's kernels use: EngineTiers::chosen() unless set here, for
+    // benchmarks and tests. A tier this CPU cannot run is ignored. Not while another thread renders.
+    void setTier (EngineTier newTier);
+    EngineTier getTier() const noexcept { return tier; }
 
     void setNumPairs (int count) noexcept;
     void setRate (float value) noexcept;
@@ -89,6 +96,9 @@ private:
     void renderVoice (size_t voiceIndex, int numSamples) noexcept;
     static bool isSilent (const FaderPair& pair) noexcept;
     void keepLastSample (size_t voiceIndex, size_t lastSample) noexcept;
+
+    EngineTier tier;
+    VectorSine sines;
 
     // Block path scratch, sized at the first preparation. The fader and oscillator phases of the
     // chunk, a column of maxChunk samples per lane (voice v's fader is lane v, its oscillators 2v,

@@ -21,13 +21,41 @@ using RunFunction = void (*) (double*, const double*, float*, int, int, int, int
     }
 }
 
-// One group of lanes as a few vectors, so its phases stay in registers for a whole run; the
-// vectors of a group are independent, which hides the latency of each step.
-constexpr int vectorLanes = PhaseLanes::wantedRun;
-constexpr int vectorsPerGroup = PhaseLanes::width / vectorLanes;
-using Doubles = double __attribute__ ((vector_size (vectorLanes * sizeof (double))));
-using Floats = float __attribute__ ((vector_size (vectorLanes * sizeof (float))));
+// A group is this many vectors: independent steps that hide each other's latency, few enough that
+// their phases stay in registers (the increments come from memory).
+constexpr int vectorsPerGroup = 8;
 
+// The vectors of a tier: `lanes` doubles, the width its instruction set has (8 for AVX-512, 4 for
+// AVX2, 2 for SSE2 and NEON), and as many floats. Spelt out for each width: GCC does not take a
+// vector size that depends on a template parameter.
+template <int lanes>
+struct Vectors;
+
+template <>
+struct Vectors<2>
+{
+    using Doubles = double __attribute__ ((vector_size (16)));
+    using Floats = float __attribute__ ((vector_size (8)));
+};
+
+template <>
+struct Vectors<4>
+{
+    using Doubles = double __attribute__ ((vector_size (32)));
+    using Floats = float __attribute__ ((vector_size (16)));
+};
+
+template <>
+struct Vectors<8>
+{
+    using Doubles = double __attribute__ ((vector_size (64)));
+    using Floats = float __attribute__ ((vector_size (32)));
+};
+
+template <int lanes>
+constexpr int groupSize = lanes* vectorsPerGroup;
+
+template <typename Doubles>
 [[gnu::always_inline]] inline void advanceGroup (Doubles* phases, const Doubles* increments) noexcept
 {
     for (int v = 0; v < vectorsPerGroup; ++v)
@@ -37,13 +65,36 @@ using Floats = float __attribute__ ((vector_size (vectorLanes * sizeof (float)))
     }
 }
 
-// Eight samples of eight lanes (a vector per sample) become eight lanes of eight samples.
-[[gnu::always_inline]] inline void transpose (Floats* block) noexcept
+// `lanes` samples of `lanes` lanes (a vector per sample) become `lanes` lanes of `lanes` samples.
+// __builtin_shufflevector: indices below the width pick from the first vector, the rest from the second.
+[[gnu::always_inline]] inline void transpose (Vectors<2>::Floats* block) noexcept
 {
-    static_assert (vectorLanes == 8);
-    Floats t[8], u[8];
+    const auto first = __builtin_shufflevector (block[0], block[1], 0, 2);
+    block[1] = __builtin_shufflevector (block[0], block[1], 1, 3);
+    block[0] = first;
+}
 
-    // __builtin_shufflevector: indices 0 to 7 pick from the first vector, 8 to 15 from the second.
+[[gnu::always_inline]] inline void transpose (Vectors<4>::Floats* block) noexcept
+{
+    Vectors<4>::Floats t[4];
+
+    for (int k = 0; k < 4; k += 2)
+    {
+        t[k] = __builtin_shufflevector (block[k], block[k + 1], 0, 4, 1, 5);
+        t[k + 1] = __builtin_shufflevector (block[k], block[k + 1], 2, 6, 3, 7);
+    }
+
+    for (int k = 0; k < 2; ++k)
+    {
+        block[2 * k] = __builtin_shufflevector (t[k], t[k + 2], 0, 1, 4, 5);
+        block[2 * k + 1] = __builtin_shufflevector (t[k], t[k + 2], 2, 3, 6, 7);
+    }
+}
+
+[[gnu::always_inline]] inline void transpose (Vectors<8>::Floats* block) noexcept
+{
+    Vectors<8>::Floats t[8], u[8];
+
     for (int k = 0; k < 8; k += 2)
     {
         t[k] = __builtin_shufflevector (block[k], block[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
@@ -65,35 +116,43 @@ using Floats = float __attribute__ ((vector_size (vectorLanes * sizeof (float)))
     }
 }
 
+template <int lanes>
 [[gnu::always_inline]] inline void runLanes (double* __restrict phases, const double* __restrict increments, float* __restrict columns,
                                              int count, int columnLength, int firstSample, int numSamples, const char* wanted) noexcept
 {
+    using Doubles = typename Vectors<lanes>::Doubles;
+    using Floats = typename Vectors<lanes>::Floats;
+    static_assert (PhaseLanes::wantedRun % lanes == 0 || lanes % PhaseLanes::wantedRun == 0);
+
     const auto column = [&] (int lane, int sample) {
         return columns + static_cast<size_t> (lane) * static_cast<size_t> (columnLength) + static_cast<size_t> (firstSample + sample);
     };
 
-    for (int first = 0; first < count; first += PhaseLanes::width)
+    for (int first = 0; first < count; first += groupSize<lanes>)
     {
         Doubles groupPhases[vectorsPerGroup], groupIncrements[vectorsPerGroup];
         std::memcpy (groupPhases, phases + first, sizeof (groupPhases));
         std::memcpy (groupIncrements, increments + first, sizeof (groupIncrements));
 
-        const auto* groupWanted = wanted + first / vectorLanes;
+        char groupWanted[vectorsPerGroup];
         auto anyWanted = false;
 
         for (int v = 0; v < vectorsPerGroup; ++v)
+        {
+            groupWanted[v] = wanted[(first + v * lanes) / PhaseLanes::wantedRun];
             anyWanted = anyWanted || groupWanted[v] != 0;
+        }
 
         auto sample = 0;
 
         if (anyWanted)
         {
-            // Eight samples at a time, turned into eight samples of each lane's column.
-            for (; sample + vectorLanes <= numSamples; sample += vectorLanes)
+            // `lanes` samples at a time, turned into that many samples of each lane's column.
+            for (; sample + lanes <= numSamples; sample += lanes)
             {
-                Floats block[vectorsPerGroup][vectorLanes];
+                Floats block[vectorsPerGroup][static_cast<size_t> (lanes)];
 
-                for (int k = 0; k < vectorLanes; ++k)
+                for (int k = 0; k < lanes; ++k)
                 {
                     advanceGroup (groupPhases, groupIncrements);
 
@@ -109,8 +168,8 @@ using Floats = float __attribute__ ((vector_size (vectorLanes * sizeof (float)))
 
                     transpose (block[v]);
 
-                    for (int lane = 0; lane < vectorLanes; ++lane)
-                        std::memcpy (column (first + v * vectorLanes + lane, sample), &block[v][lane], sizeof (Floats));
+                    for (int lane = 0; lane < lanes; ++lane)
+                        std::memcpy (column (first + v * lanes + lane, sample), &block[v][lane], sizeof (Floats));
                 }
             }
 
@@ -120,8 +179,8 @@ using Floats = float __attribute__ ((vector_size (vectorLanes * sizeof (float)))
 
                 for (int v = 0; v < vectorsPerGroup; ++v)
                     if (groupWanted[v] != 0)
-                        for (int lane = 0; lane < vectorLanes; ++lane)
-                            *column (first + v * vectorLanes + lane, sample) = static_cast<float> (groupPhases[v][lane]);
+                        for (int lane = 0; lane < lanes; ++lane)
+                            *column (first + v * lanes + lane, sample) = static_cast<float> (groupPhases[v][lane]);
             }
         }
 
@@ -140,7 +199,7 @@ void stepLanesBaseline (double* phases, const double* increments, float* rounded
 void runLanesBaseline (double* phases, const double* increments, float* columns, int count, int columnLength, int firstSample,
                        int numSamples, const char* wanted) noexcept
 {
-    runLanes (phases, increments, columns, count, columnLength, firstSample, numSamples, wanted);
+    runLanes<2> (phases, increments, columns, count, columnLength, firstSample, numSamples, wanted);
 }
 
 #if QUENVALE_HAS_WIDE_VECTORS
@@ -157,26 +216,30 @@ QUENVALE_AVX512 void stepLanesAvx512 (double* phases, const double* increments, 
 QUENVALE_AVX2 void runLanesAvx2 (double* phases, const double* increments, float* columns, int count, int columnLength, int firstSample,
                                  int numSamples, const char* wanted) noexcept
 {
-    runLanes (phases, increments, columns, count, columnLength, firstSample, numSamples, wanted);
+    runLanes<4> (phases, increments, columns, count, columnLength, firstSample, numSamples, wanted);
 }
 
 QUENVALE_AVX512 void runLanesAvx512 (double* phases, const double* increments, float* columns, int count, int columnLength, int firstSample,
                                      int numSamples, const char* wanted) noexcept
 {
-    runLanes (phases, increments, columns, count, columnLength, firstSample, numSamples, wanted);
+    runLanes<8> (phases, increments, columns, count, columnLength, firstSample, numSamples, wanted);
 }
 #endif
 } // namespace
 
-void PhaseLanes::resize (int count)
+void PhaseLanes::resize (int count, EngineTier tier)
 {
     const auto padded = static_cast<size_t> ((count + width - 1) / width * width);
     phases.assign (padded, 0.0);
     increments.assign (padded, 0.0);
 
+    const auto group = pickForTier (tier, groupSize<8>, groupSize<4>, groupSize<2>);
+    static_assert (width % groupSize<8> == 0);
+    steppedLanes = (count + group - 1) / group * group;
+
 #if QUENVALE_HAS_WIDE_VECTORS
-    stepFunction = pickForThisCpu<StepFunction> (stepLanesAvx512, stepLanesAvx2, stepLanesBaseline);
-    runFunction = pickForThisCpu<RunFunction> (runLanesAvx512, runLanesAvx2, runLanesBaseline);
+    stepFunction = pickForTier<StepFunction> (tier, stepLanesAvx512, stepLanesAvx2, stepLanesBaseline);
+    runFunction = pickForTier<RunFunction> (tier, runLanesAvx512, runLanesAvx2, runLanesBaseline);
 #else
     stepFunction = stepLanesBaseline;
     runFunction = runLanesBaseline;
@@ -185,10 +248,10 @@ void PhaseLanes::resize (int count)
 
 void PhaseLanes::step (float* rounded) noexcept
 {
-    stepFunction (phases.data(), increments.data(), rounded, paddedSize());
+    stepFunction (phases.data(), increments.data(), rounded, steppedLanes);
 }
 
 void PhaseLanes::run (float* columns, int columnLength, int firstSample, int numSamples, const std::vector<char>& wanted) noexcept
 {
-    runFunction (phases.data(), increments.data(), columns, paddedSize(), columnLength, firstSample, numSamples, wanted.data());
+    runFunction (phases.data(), increments.data(), columns, steppedLanes, columnLength, firstSample, numSamples, wanted.data());
 }

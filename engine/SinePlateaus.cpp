@@ -63,10 +63,14 @@ QUENVALE_AVX512 bool findExtremesAvx512 (const float* phases, signed char* extre
 #endif
 } // namespace
 
-bool SinePlateaus::findExtremes (const float* phases, signed char* extremes, int count) noexcept
+bool SinePlateaus::findExtremes (EngineTier tier, const float* phases, signed char* extremes, int count) noexcept
 {
-    const auto& plateaus = get();
-    return plateaus.findExtremesFunction (phases, extremes, count, plateaus);
+#if QUENVALE_HAS_WIDE_VECTORS
+    const auto function = pickForTier (tier, findExtremesAvx512, findExtremesAvx2, findExtremesBaseline);
+#else
+    const auto function = findExtremesBaseline;
+#endif
+    return function (phases, extremes, count, get());
 }
 
 int SinePlateaus::stepsBeforeExtremes (const double* phases, const double* increments, int count, int limit) noexcept
@@ -112,12 +116,7 @@ const SinePlateaus& SinePlateaus::get() noexcept
         const auto quarterTurn = 1.5707963267948966 / SineOsc::twoPi;
         const auto [topStart, topEnd] = runAround (quarterTurn, 1.0f);
         const auto [bottomStart, bottomEnd] = runAround (3.0 * quarterTurn, -1.0f);
-#if QUENVALE_HAS_WIDE_VECTORS
-        const auto function = pickForThisCpu<FindExtremesFunction> (findExtremesAvx512, findExtremesAvx2, findExtremesBaseline);
-#else
-        const auto function = findExtremesBaseline;
-#endif
-        return SinePlateaus { topStart, topEnd, bottomStart, bottomEnd, function };
+        return SinePlateaus { topStart, topEnd, bottomStart, bottomEnd };
     }();
 
     return plateaus;

@@ -4,6 +4,7 @@
 #include "WideVectors.h"
 
 #if QUENVALE_HAS_LIBMVEC
+void roundedSinesSse2 (const float* phases, float* sines, int count, double angleScale) noexcept;
 void roundedSinesAvx2 (const float* phases, float* sines, int count, double angleScale) noexcept;
 void roundedSinesAvx512 (const float* phases, float* sines, int count, double angleScale) noexcept;
 #endif
@@ -15,29 +16,27 @@ void roundedSinesScalar (const float* phases, float* sines, int count, double) n
     for (int i = 0; i < count; ++i)
         sines[i] = SineOsc::roundedSine (phases[i]);
 }
+
+constexpr VectorSine::Kernel scalar { "scalar", 1, roundedSinesScalar };
+#if QUENVALE_HAS_LIBMVEC
+constexpr VectorSine::Kernel sse2 { "libmvec, 2 wide", 2, roundedSinesSse2 };
+constexpr VectorSine::Kernel avx2 { "libmvec, 4 wide", 4, roundedSinesAvx2 };
+constexpr VectorSine::Kernel avx512 { "libmvec, 8 wide", 8, roundedSinesAvx512 };
+#endif
 } // namespace
 
-void VectorSine::process (const float* phases, float* sines, int count) noexcept
-{
-    const auto& kernel = getKernel();
-    const auto wholeGroups = count - count % kernel.width;
-    kernel.function (phases, sines, wholeGroups, SineOsc::twoPi);
-    roundedSinesScalar (phases + wholeGroups, sines + wholeGroups, count - wholeGroups, SineOsc::twoPi);
-}
-
-const char* VectorSine::getName() noexcept
-{
-    return getKernel().name;
-}
-
-const VectorSine::Kernel& VectorSine::getKernel() noexcept
-{
+VectorSine::VectorSine ([[maybe_unused]] EngineTier tier) noexcept
 #if QUENVALE_HAS_LIBMVEC
-    static const Kernel kernel = pickForThisCpu<Kernel> ({ "avx512", 8, roundedSinesAvx512 }, { "avx2", 4, roundedSinesAvx2 },
-                                                         { "scalar", 1, roundedSinesScalar });
+    : kernel (pickForTier (tier, &avx512, &avx2, &sse2))
 #else
-    static const Kernel kernel { "scalar", 1, roundedSinesScalar };
+    : kernel (&scalar)
 #endif
+{
+}
 
-    return kernel;
+void VectorSine::process (const float* phases, float* sines, int count) const noexcept
+{
+    const auto wholeGroups = count - count % kernel->width;
+    kernel->function (phases, sines, wholeGroups, SineOsc::twoPi);
+    roundedSinesScalar (phases + wholeGroups, sines + wholeGroups, count - wholeGroups, SineOsc::twoPi);
 }

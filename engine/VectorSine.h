@@ -1,16 +1,19 @@
 #pragma once
 
+#include "EngineTier.h"
+
 // Many rounded sines at once, each exactly SineOsc::roundedSine of its phase: glibc's vector sines
-// on CPUs with AVX-512 or AVX2, the scalar sine elsewhere. The choice is made once, at first use.
+// in the tier's width (8, 4 or 2) on x86-64, the scalar sine elsewhere.
 class VectorSine
 {
 public:
-    static void process (const float* phases, float* sines, int count) noexcept;
+    explicit VectorSine (EngineTier tier) noexcept;
 
-    // "avx512", "avx2" or "scalar": the sines in use on this machine.
-    static const char* getName() noexcept;
+    void process (const float* phases, float* sines, int count) const noexcept;
 
-private:
+    // The sines in use, such as "libmvec, 4 wide" or "scalar".
+    const char* getName() const noexcept { return kernel->name; }
+
     struct Kernel
     {
         const char* name;
@@ -18,5 +21,6 @@ private:
         void (*function) (const float* phases, float* sines, int count, double angleScale) noexcept;
     };
 
-    static const Kernel& getKernel() noexcept;
+private:
+    const Kernel* kernel;
 };

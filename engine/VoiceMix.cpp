@@ -56,17 +56,12 @@ QUENVALE_AVX512 void addAvx512 (const VoiceMix::Voice& voice, float* left, float
 #endif
 } // namespace
 
-void VoiceMix::addTo (const Voice& voice, float* left, float* right) noexcept
-{
-    pickVersion() (voice, left, right);
-}
-
-VoiceMix::AddFunction VoiceMix::pickVersion() noexcept
+void VoiceMix::addTo (EngineTier tier, const Voice& voice, float* left, float* right) noexcept
 {
 #if QUENVALE_HAS_WIDE_VECTORS
-    static const auto add = pickForThisCpu<VoiceMix::AddFunction> (addAvx512, addAvx2, addBaseline);
+    const auto add = pickForTier (tier, addAvx512, addAvx2, addBaseline);
 #else
-    static const auto add = addBaseline;
+    const auto add = addBaseline;
 #endif
-    return add;
+    add (voice, left, right);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-// One voice's samples of a chunk, added to the engine's sums in the CPU's widest vectors: each
+#include "EngineTier.h"
+
+// One voice's samples of a chunk, added to the engine's sums in the vectors of its tier: each
 // sample exactly FaderPair::mix, added as the per-sample path adds it.
 class VoiceMix
 {
@@ -17,9 +19,5 @@ public:
         int numSamples;
     };
 
-    static void addTo (const Voice& voice, float* left, float* right) noexcept;
-
-    // The version for this CPU, chosen at first use.
-    using AddFunction = void (*) (const Voice&, float*, float*) noexcept;
-    static AddFunction pickVersion() noexcept;
+    static void addTo (EngineTier tier, const Voice& voice, float* left, float* right) noexcept;
 };

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "EngineTier.h"
+
 // A few loops are compiled three times: for AVX-512, for AVX2 and for baseline x86-64 (the only
-// version elsewhere), so a build for any x86-64 CPU still uses the widest vectors it finds. The
-// choice is made at run time, by a plain function pointer: the loader's own mechanism for this
-// (ifunc) runs before the sanitizers are ready. Fused multiply-adds stay off in every version (the
-// engine is built without contraction), so all versions round alike.
+// version elsewhere), each in the vector width its instruction set has. The engine picks one by its
+// tier, through a plain function pointer: the loader's own mechanism for this (ifunc) runs before
+// the sanitizers are ready, and could not be forced to a lower tier. Fused multiply-adds stay off
+// in every version (the engine is built without contraction), so all versions round alike.
 #if defined(__x86_64__)
 #define QUENVALE_HAS_WIDE_VECTORS 1
 #define QUENVALE_AVX512 [[gnu::target ("avx512f")]]
@@ -13,16 +15,14 @@
 #define QUENVALE_HAS_WIDE_VECTORS 0
 #endif
 
-// The widest of the versions this CPU runs. The AVX2 tier also asks for fused multiply-adds, which
-// glibc's AVX2 vector sines use (CPUs with AVX2 have them too).
 template <typename Version>
-Version pickForThisCpu ([[maybe_unused]] Version avx512, [[maybe_unused]] Version avx2, Version baseline) noexcept
+Version pickForTier (EngineTier tier, [[maybe_unused]] Version avx512, [[maybe_unused]] Version avx2, Version baseline) noexcept
 {
 #if QUENVALE_HAS_WIDE_VECTORS
-    if (__builtin_cpu_supports ("avx512f"))
+    if (tier == EngineTier::avx512)
         return avx512;
 
-    if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
+    if (tier == EngineTier::avx2)
         return avx2;
 #endif
     return baseline;

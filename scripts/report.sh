@@ -2,9 +2,10 @@
 # Runs the robustness checks again and writes their figures into README.md's "Results" section:
 # forbidden calls on the audio thread, ThreadSanitizer and RealtimeSanitizer status, fuzzing of
 # state restore, the cost of silent voices over time, the realtime factor of 50 voices and of eight
-# small instances against one large, the oscillator view's painting, the engine's per-sample and
-# block paths against the sine-bound limit and its worst block, quenvale-render's speed, and the
-# standalone app's CPU and memory with its window open (scripts/measure-standalone.sh).
+# small instances against one large on every engine tier, the oscillator view's painting, the
+# CPU's model and the engine's per-sample path against each tier's block path, sine-bound limit and
+# worst block, quenvale-render's speed on each tier, and the standalone app's CPU and memory with
+# its window open (scripts/measure-standalone.sh).
 # Runs scripts/test.sh first if its build trees are missing. Usage: scripts/report.sh [fuzz seconds]
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -37,41 +38,60 @@ silent = next(b for name, b in runs.items() if name.startswith("silentVoicesStay
 print ("%.1f %.3f %.3f %.2f" % (fifty["realtime_factor"], silent["ns_per_block_first_second"] / 1e6,
                                 silent["ns_per_block_after_silence"] / 1e6, silent["later_to_first_ratio"]))')
 
-# Many small instances against one holding their voices, and the oscillator view's painting.
-processorRows=$(python3 - "$benchJson" <<'PY'
+# Many small instances against one holding their voices, on every tier, and the oscillator view's painting.
+tiers=$(build/bench/bench/QuenvaleEngineBench --benchmark_filter=sineLimit --benchmark_format=json 2>/dev/null \
+    | python3 -c 'import json, sys; print (" ".join (b["name"].split ("/")[1] for b in json.load (sys.stdin)["benchmarks"]))')
+processorRows=$(for tier in $tiers; do
+    QUENVALE_ENGINE_TIER=$tier build/bench/bench/QuenvaleBench --benchmark_filter=Instance --benchmark_format=json 2>/dev/null \
+        | python3 -c '
 import json, sys
-runs = {b["name"].split("/process_time")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+runs = {b["name"].split("/process_time")[0]: b for b in json.load(sys.stdin)["benchmarks"]}
 for block in ("64", "512"):
     eight, one = runs["renderEightInstancesOfThreeVoices/" + block], runs["renderOneInstanceOfTwentyFourVoices/" + block]
-    print ("| 8 processors of 3 voices side by side / 1 processor of 24 voices, blocks of %s: realtime factor | %.1f / %.1f (%.2f x the time) |"
-           % (block, eight["realtime_factor"], one["realtime_factor"], one["realtime_factor"] / eight["realtime_factor"]))
-print ("| Oscillator view painting 50 voices, 24 frames a second | %.2f %% of a core |" % runs["paintFiftyVoices"]["percent_of_a_core"])
-PY
+    print ("| %s: 8 processors of 3 voices side by side / 1 processor of 24 voices, blocks of %s: realtime factor | %.1f / %.1f (%.2f x the time) |"
+           % (sys.argv[1], block, eight["realtime_factor"], one["realtime_factor"], one["realtime_factor"] / eight["realtime_factor"]))' "$tier"
+done
+python3 -c '
+import json, sys
+runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+print ("| Oscillator view painting 50 voices, 24 frames a second | %.2f %% of a core |" % runs["paintFiftyVoices"]["percent_of_a_core"])' "$benchJson"
 )
 
+# Every tier's block path against its own sine-bound limit, and its worst block.
 engineRows=$(build/bench/bench/QuenvaleEngineBench --benchmark_format=json 2>/dev/null | python3 -c '
 import json, sys
-runs = {b["name"]: b for b in json.load(sys.stdin)["benchmarks"]}
-for voices in ("3", "50"):
-    block, perSample = runs["blockPath/" + voices], runs["perSamplePath/" + voices]
-    print ("| Engine, %s voices at 48 kHz: per-sample path / block path / sine-bound limit (150 vector sines) | %.0f / %.0f / %.0f ns per sample; %.2f / %.2f / %.2f %% of a core; block = %.3f x per-sample, %.2f x limit |"
-           % (voices, perSample["ns_per_sample"], block["ns_per_sample"], runs["sineLimit/50"]["ns_per_sample"],
-              perSample["core_percent"], block["core_percent"], runs["sineLimit/50"]["core_percent"],
-              block["block_per_perSample"], block["block_per_limit"]))
-worst = runs["worstBlock/iterations:3"]
-print ("| Engine, 50 voices, 10 min of hostile automation in 64-sample blocks at 48 kHz: block time as a share of its deadline, median / 99.9th percentile / largest | %.1f / %.1f / %.1f %% |"
-       % (worst["median_percent"], worst["p999_percent"], worst["max_percent"]))')
+result = json.load(sys.stdin)
+runs = {b["name"]: b for b in result["benchmarks"]}
+tiers = [name.split("/")[1] for name in runs if name.startswith("sineLimit/")]
+print ("| CPU | %s; tiers %s |" % (result["context"].get("cpu_model", "unknown"), ", ".join(tiers)))
+for tier in tiers:
+    limit = runs["sineLimit/%s/50" % tier]
+    for voices in ("3", "50"):
+        block, perSample = runs["blockPath/%s/%s" % (tier, voices)], runs["perSamplePath/" + voices]
+        print ("| Engine on %s, %s voices at 48 kHz: per-sample path / block path / sine-bound limit (150 sines, %s) | %.0f / %.0f / %.0f ns per sample; %.2f / %.2f / %.2f %% of a core; block = %.3f x per-sample, %.2f x limit |"
+               % (tier, voices, limit["label"], perSample["ns_per_sample"], block["ns_per_sample"], limit["ns_per_sample"],
+                  perSample["core_percent"], block["core_percent"], limit["core_percent"],
+                  block["block_per_perSample"], block["block_per_limit"]))
+for tier in tiers:
+    worst = runs["worstBlock/%s/iterations:3" % tier]
+    print ("| Engine on %s, 50 voices, 10 min of hostile automation in 64-sample blocks at 48 kHz: block time as a share of its deadline, median / 99.9th percentile / largest | %.1f / %.1f / %.1f %% |"
+           % (tier, worst["median_percent"], worst["p999_percent"], worst["max_percent"]))')
 
-# CPU time of a 60 s render of 50 voices.
-renderFactor=$(python3 - <<'PY'
-import os, resource, subprocess, tempfile
-with tempfile.TemporaryDirectory() as folder:
-    subprocess.run (["build/bench/tools/quenvale-render", "--output", os.path.join (folder, "r.wav"), "--length", "60",
-                     "--numVoices", "50", "--seed", "1"], check=True, capture_output=True)
-usage = resource.getrusage (resource.RUSAGE_CHILDREN)
-print ("%.0f" % (60 / (usage.ru_utime + usage.ru_stime)))
+# CPU time of a 60 s render at the defaults and of 50 voices, on every tier.
+renderRows=$(for tier in $tiers; do
+    QUENVALE_ENGINE_TIER=$tier python3 - "$tier" <<'PY'
+import os, resource, subprocess, sys, tempfile
+factors = []
+for voices in ([], ["--numVoices", "50"]):
+    before = resource.getrusage (resource.RUSAGE_CHILDREN)
+    with tempfile.TemporaryDirectory() as folder:
+        subprocess.run (["build/bench/tools/quenvale-render", "--output", os.path.join (folder, "r.wav"), "--length", "60", "--seed", "1"]
+                        + voices, check=True, capture_output=True)
+    after = resource.getrusage (resource.RUSAGE_CHILDREN)
+    factors.append (60 / (after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime))
+print ("| `quenvale-render` on %s, 60 s at the defaults / of 50 voices, CPU time | %.0f / %.0f x real time |" % (sys.argv[1], *factors))
 PY
-)
+done)
 
 standalone=$(scripts/measure-standalone.sh "$(find build/bench -path '*Standalone/Quenvale' -type f | head -n 1)" \
     build/bench/tests/standalone/QuenvaleStandaloneCheck 30 2>/dev/null | grep '^voices' | sed 's/^voices \([^:]*\): \(.*\)$/| Standalone app, window open, 30 s on dummy JACK, \1 voices | \2 |/')
@@ -90,7 +110,7 @@ Made by \`scripts/report.sh\` on $(date -u +%Y-%m-%d) ($(nproc) cores; the check
 | Realtime factor, 50 voices at 48 kHz, blocks of 512 | ${realtimeFactor:-?} |
 $processorRows
 $engineRows
-| \`quenvale-render\`, 60 s of 50 voices, CPU time | ${renderFactor:-?} x real time |
+$renderRows
 $standalone
 <!-- results:end -->
 TABLE

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages only, what building and running Quenvale need, and fetches JUCE 8
 # from Debian's archive (scripts/lib/fetch-juce.sh). With --tests, also what the tests need: the
-# test frameworks, clang 22 for the sanitizer builds, the virtual display, JACK and the hosts.
+# test frameworks, clang 22 for the sanitizer builds, the arm64 cross compiler and emulator, the
+# virtual display, JACK and the hosts.
 set -euo pipefail
 
 source "$(dirname "$0")/lib/packages.sh"
@@ -25,6 +26,8 @@ if [ "${1:-}" = "--tests" ]; then
         libgtest-dev libbenchmark-dev clang-format time
         # RealtimeSanitizer and libFuzzer, from Debian's security suite.
         clang-22 libclang-rt-22-dev
+        # The engine's tests built for arm64 and run through emulation.
+        g++-aarch64-linux-gnu qemu-user
         jackd2 jack-capture xvfb xauth xdotool x11-utils imagemagick lilv-utils jalv
         # ps, for what a test script that overruns its time is waiting on.
         procps

@@ -2,8 +2,8 @@
 # Installs what is missing, then builds and tests every tree of CMakePresets.json with warnings as
 # errors: the test tree with the whole CTest suite, the thread-safety stress test under
 # ThreadSanitizer, the real-time test under RealtimeSanitizer, a minute of fuzzing state restore,
-# the unit and render tests on Debian's JUCE 7.0.5, and last the Debian package, installed on this
-# machine and purged. Exits non-zero on any failure.
+# the unit and render tests on Debian's JUCE 7.0.5, the engine's tests built for arm64 and run
+# through qemu-user, and last the Debian package, installed on this machine and purged. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -70,10 +70,16 @@ std::string firstDifference (const FaderPairs& a, const FaderPairs& b)
     return {};
 }
 
-// Two engines from one seed: one rendered sample by sample, the other in blocks.
-class BlockRenderTest : public ::testing::Test
+// Two engines from one seed: one rendered sample by sample, the other in blocks, in the tier tested.
+class BlockRenderTest : public ::testing::TestWithParam<EngineTier>
 {
 protected:
+    void SetUp() override
+    {
+        blocks.setTier (GetParam());
+        ASSERT_EQ (blocks.getTier(), GetParam());
+    }
+
     void prepareBoth (int numActive, float sampleRate)
     {
         forBoth ([&] (FaderPairs& engine) { engine.prepare (numActive, sampleRate, 50); });
@@ -134,7 +140,7 @@ protected:
 };
 } // namespace
 
-TEST_F (BlockRenderTest, TenMinutesOfEveryChangeGiveTheSameSamples)
+TEST_P (BlockRenderTest, TenMinutesOfEveryChangeGiveTheSameSamples)
 {
     forBoth ([] (FaderPairs& engine) {
         engine.random.setSeed (20261216);
@@ -188,7 +194,7 @@ TEST_F (BlockRenderTest, TenMinutesOfEveryChangeGiveTheSameSamples)
     EXPECT_GT (nextChange, 2 * changes.size());
 }
 
-TEST_F (BlockRenderTest, EveryBlockSizeMatchesFromTheFirstSample)
+TEST_P (BlockRenderTest, EveryBlockSizeMatchesFromTheFirstSample)
 {
     forBoth ([] (FaderPairs& engine) { engine.random.setSeed (5); });
     prepareBoth (7, 96000.0f);
@@ -198,7 +204,7 @@ TEST_F (BlockRenderTest, EveryBlockSizeMatchesFromTheFirstSample)
             ASSERT_TRUE (renderAndCompare (blockSize)) << "blocks of " << blockSize;
 }
 
-TEST_F (BlockRenderTest, UnpreparedEngineRendersSilence)
+TEST_P (BlockRenderTest, UnpreparedEngineRendersSilence)
 {
     std::vector<float> l (64, 1.0f), r (64, 1.0f);
     blocks.render (l.data(), r.data(), 64);
@@ -206,6 +212,8 @@ TEST_F (BlockRenderTest, UnpreparedEngineRendersSilence)
     for (size_t i = 0; i < 64; ++i)
         ASSERT_TRUE (l[i] == 0.0f && r[i] == 0.0f);
 }
+
+QUENVALE_FOR_EVERY_TIER (BlockRenderTest);
 
 // The block path steps past every sample this says is safe without looking for extremes: one missed
 // would skip a redraw. It must also not be so cautious that every chunk steps sample by sample.

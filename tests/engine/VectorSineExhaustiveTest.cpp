@@ -1,6 +1,8 @@
-// Checks the sines in use on this machine against the scalar sine for every float phase from 0 to
-// 1 (1.0 included, where a double phase just below 1 rounds to). Another libm or CPU could round
-// differently; the block path is exact only where this passes. About half a minute.
+// Checks each tier's sines against the scalar sine for every float phase from 0 to 1 (1.0 included,
+// where a double phase just below 1 rounds to). Another libm or CPU could round differently; the
+// block path is exact only where this passes. About half a minute a tier.
+#include "EngineTestHelpers.h"
+
 #include "engine/SinePlateaus.h"
 #include "engine/SineOsc.h"
 #include "engine/VectorSine.h"
@@ -11,8 +13,17 @@
 #include <cstdint>
 #include <cstring>
 
-TEST (VectorSineExhaustive, EveryFloatPhaseGivesTheScalarSineAndItsPlateau)
+namespace
 {
+class VectorSineExhaustive : public ::testing::TestWithParam<EngineTier>
+{
+};
+} // namespace
+
+TEST_P (VectorSineExhaustive, EveryFloatPhaseGivesTheScalarSineAndItsPlateau)
+{
+    const auto tier = GetParam();
+    const VectorSine vectorSine (tier);
     constexpr std::uint32_t oneBits = 0x3f800000; // 1.0f; every float from +0 up to it, in order
     constexpr int batchSize = 4096;
     std::array<float, batchSize> phases {}, sines {};
@@ -29,8 +40,8 @@ TEST (VectorSineExhaustive, EveryFloatPhaseGivesTheScalarSineAndItsPlateau)
             std::memcpy (&phases[static_cast<size_t> (i)], &bits, sizeof (float));
         }
 
-        VectorSine::process (phases.data(), sines.data(), count);
-        SinePlateaus::findExtremes (phases.data(), extremes.data(), count);
+        vectorSine.process (phases.data(), sines.data(), count);
+        SinePlateaus::findExtremes (tier, phases.data(), extremes.data(), count);
 
         for (size_t i = 0; i < static_cast<size_t> (count); ++i)
         {
@@ -42,7 +53,9 @@ TEST (VectorSineExhaustive, EveryFloatPhaseGivesTheScalarSineAndItsPlateau)
         }
     }
 
-    EXPECT_EQ (mismatches, 0u) << "with the " << VectorSine::getName() << " sines";
+    EXPECT_EQ (mismatches, 0u) << "with the " << vectorSine.getName() << " sines";
     EXPECT_EQ (plateauMismatches, 0u);
     EXPECT_GT (plateauPhases, 1000u) << "the peaks hold +-1 over a run of phases";
 }
+
+QUENVALE_FOR_EVERY_TIER (VectorSineExhaustive);
