@@ -63,7 +63,7 @@ QUENVALE_AVX512 bool findExtremesAvx512 (const float* phases, signed char* extre
 #endif
 } // namespace
 
-bool SinePlateaus::findExtremes (EngineTier tier, const float* phases, signed char* extremes, int count) noexcept
+bool SinePlateaus::findExtremes ([[maybe_unused]] EngineTier tier, const float* phases, signed char* extremes, int count) noexcept
 {
 #if QUENVALE_HAS_WIDE_VECTORS
     const auto function = pickForTier (tier, findExtremesAvx512, findExtremesAvx2, findExtremesBaseline);

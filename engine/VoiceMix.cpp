@@ -56,7 +56,7 @@ QUENVALE_AVX512 void addAvx512 (const VoiceMix::Voice& voice, float* left, float
 #endif
 } // namespace
 
-void VoiceMix::addTo (EngineTier tier, const Voice& voice, float* left, float* right) noexcept
+void VoiceMix::addTo ([[maybe_unused]] EngineTier tier, const Voice& voice, float* left, float* right) noexcept
 {
 #if QUENVALE_HAS_WIDE_VECTORS
     const auto add = pickForTier (tier, addAvx512, addAvx2, addBaseline);

@@ -16,7 +16,7 @@
 #endif
 
 template <typename Version>
-Version pickForTier (EngineTier tier, [[maybe_unused]] Version avx512, [[maybe_unused]] Version avx2, Version baseline) noexcept
+Version pickForTier ([[maybe_unused]] EngineTier tier, [[maybe_unused]] Version avx512, [[maybe_unused]] Version avx2, Version baseline) noexcept
 {
 #if QUENVALE_HAS_WIDE_VECTORS
     if (tier == EngineTier::avx512)

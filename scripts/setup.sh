@@ -26,8 +26,8 @@ if [ "${1:-}" = "--tests" ]; then
         libgtest-dev libbenchmark-dev clang-format time
         # RealtimeSanitizer and libFuzzer, from Debian's security suite.
         clang-22 libclang-rt-22-dev
-        # The engine's tests built for arm64 and run through emulation.
-        g++-aarch64-linux-gnu qemu-user
+        # The engine's tests built for arm64 and run through emulation; JUCE's core links zlib.
+        g++-aarch64-linux-gnu qemu-user zlib1g-dev:arm64
         jackd2 jack-capture xvfb xauth xdotool x11-utils imagemagick lilv-utils jalv
         # ps, for what a test script that overruns its time is waiting on.
         procps
@@ -36,6 +36,10 @@ if [ "${1:-}" = "--tests" ]; then
         # The Debian package's checks.
         lintian appstream desktop-file-utils man-db
     )
+fi
+
+if [ "${1:-}" = "--tests" ]; then
+    addForeignArchitecture arm64
 fi
 
 installMissingPackages "${packages[@]}"

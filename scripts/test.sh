@@ -16,7 +16,7 @@ export DISPLAY=":65535"
 
 # The package goes last: while it is installed, a test of another tree would find a second Quenvale
 # in /usr/lib.
-for preset in test tsan rtsan fuzz juce7 package; do
+for preset in test tsan rtsan fuzz juce7 arm64 package; do
     /usr/bin/time -f "test.sh: the $preset tree took %e s, %U s user and %S s system CPU" \
         cmake --workflow --preset "$preset"
 done

@@ -21,12 +21,22 @@ installMissingPackages() {
         return 0
     fi
 
-    local sudo=""
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo="sudo"
-    fi
-
     echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${options[@]}" "${missing[@]}"
+    asRoot apt-get update -qq
+    asRoot env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${options[@]}" "${missing[@]}"
+}
+
+# Lets packages of another architecture install beside this machine's own (for cross-compiling).
+addForeignArchitecture() {
+    if ! dpkg --print-foreign-architectures | grep -qx "$1"; then
+        asRoot dpkg --add-architecture "$1"
+    fi
+}
+
+asRoot() {
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo "$@"
+    else
+        "$@"
+    fi
 }
