@@ -97,7 +97,7 @@ void sineLimit (benchmark::State& state, EngineTier tier)
 void perSamplePath (benchmark::State& state)
 {
     FaderPairs engine;
-    prepareEngine (engine, static_cast<int> (state.range (0)), EngineTier::baseline);
+    prepareEngine (engine, static_cast<int> (state.range (0)), EngineTiers::chosen());
     std::vector<float> left (blockSize), right (blockSize);
     const auto start = threadCpuSeconds();
 

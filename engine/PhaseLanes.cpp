@@ -53,7 +53,7 @@ struct Vectors<8>
 };
 
 template <int lanes>
-constexpr int groupSize = lanes* vectorsPerGroup;
+constexpr int groupSize = (vectorsPerGroup * lanes);
 
 template <typename Doubles>
 [[gnu::always_inline]] inline void advanceGroup (Doubles* phases, const Doubles* increments) noexcept

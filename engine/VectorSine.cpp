@@ -17,19 +17,20 @@ void roundedSinesScalar (const float* phases, float* sines, int count, double) n
         sines[i] = SineOsc::roundedSine (phases[i]);
 }
 
-constexpr VectorSine::Kernel scalar { "scalar", 1, roundedSinesScalar };
 #if QUENVALE_HAS_LIBMVEC
-constexpr VectorSine::Kernel sse2 { "libmvec, 2 wide", 2, roundedSinesSse2 };
-constexpr VectorSine::Kernel avx2 { "libmvec, 4 wide", 4, roundedSinesAvx2 };
-constexpr VectorSine::Kernel avx512 { "libmvec, 8 wide", 8, roundedSinesAvx512 };
+constexpr VectorSine::Kernel sse2Kernel { "libmvec, 2 wide", 2, roundedSinesSse2 };
+constexpr VectorSine::Kernel avx2Kernel { "libmvec, 4 wide", 4, roundedSinesAvx2 };
+constexpr VectorSine::Kernel avx512Kernel { "libmvec, 8 wide", 8, roundedSinesAvx512 };
+#else
+constexpr VectorSine::Kernel scalarKernel { "scalar", 1, roundedSinesScalar };
 #endif
 } // namespace
 
 VectorSine::VectorSine ([[maybe_unused]] EngineTier tier) noexcept
 #if QUENVALE_HAS_LIBMVEC
-    : kernel (pickForTier (tier, &avx512, &avx2, &sse2))
+    : kernel (pickForTier (tier, &avx512Kernel, &avx2Kernel, &sse2Kernel))
 #else
-    : kernel (&scalar)
+    : kernel (&scalarKernel)
 #endif
 {
 }
