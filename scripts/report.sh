@@ -53,7 +53,7 @@ for block in ("64", "512"):
 done
 python3 -c '
 import json, sys
-runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+runs = {b["name"].split("/process_time")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
 print ("| Oscillator view painting 50 voices, 24 frames a second | %.2f %% of a core |" % runs["paintFiftyVoices"]["percent_of_a_core"])' "$benchJson"
 )
 
