@@ -6,7 +6,8 @@
 
 #include <ostream>
 
-// Tests of the block path run once for every tier this CPU runs, named by the tier.
+// Tests of the block path run once for every tier this CPU runs, named by the tier. Every test file
+// that prints a tier includes this, so that all of them print it alike.
 inline void PrintTo (EngineTier tier, std::ostream* stream)
 {
     *stream << EngineTiers::getName (tier);

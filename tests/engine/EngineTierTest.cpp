@@ -1,6 +1,6 @@
 // QUENVALE_ENGINE_TIER takes a lower tier than the CPU allows, for benchmarks and tests; anything
 // else it names is refused with one line, and the engine runs the widest tier instead.
-#include "engine/EngineTier.h"
+#include "EngineTestHelpers.h"
 
 #include <gtest/gtest.h>
 
