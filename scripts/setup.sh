@@ -36,9 +36,6 @@ if [ "${1:-}" = "--tests" ]; then
         # The Debian package's checks.
         lintian appstream desktop-file-utils man-db
     )
-fi
-
-if [ "${1:-}" = "--tests" ]; then
     addForeignArchitecture arm64
 fi
 
