@@ -2,10 +2,11 @@
 // checks what a musician meets there:
 //   QuenvaleHostCheck VST3_BUNDLE LV2_FOLDER WORK_FOLDER
 // For each format: the scan finds one instrument with the right identity; the instance reports
-// the eight parameters with their names, ranges and texts, and its one program by its name
-// ("Default": VST3 validators reject a nameless one); parameters set by name shape a
-// rendered WAV file that passes the recording checks; state saved through the host comes back;
-// two editors open at once, and closing the newer one leaves the older one drawing as before.
+// the eight parameters with their names, ranges and texts, and no others but the wrapper's bypass;
+// it reports its one program by its name ("Default": VST3 validators reject a nameless one);
+// parameters set by name shape a rendered WAV file that passes the recording checks; state saved
+// through the host comes back; two editors open at once, and closing the newer one leaves the
+// older one drawing as before.
 // Needs a display. Prints one line per finding; exits non-zero when a check fails.
 #include "support/CheckReport.h"
 #include "support/RecordingCheck.h"
@@ -19,6 +20,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <set>
@@ -52,6 +54,11 @@ const ExpectedParameter expectedParameters[] {
     { "Frequency Range Min Value", { "80.00", "2000.00", "120.00" }, { "80", "2000", "120" } },
     { "Frequency Range Max Value", { "80.00", "2000.00", "1200.00" }, { "80", "2000", "1200" } },
 };
+
+// The one parameter hosts show beside those, the host's bypass, comes from JUCE's wrappers, not from
+// the plug-in: the VST3 wrapper adds it to a processor without one, and the LV2 wrapper adds an
+// "enabled" port, which JUCE's LV2 hosting shows as a parameter of this name.
+const juce::String wrapperBypassName = "Bypass";
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
 {
@@ -315,6 +322,25 @@ private:
             report.check (shown == juce::StringArray (texts.data(), static_cast<int> (texts.size())),
                           expected.name + " from " + shown[0] + " to " + shown[1] + ", default " + shown[2]);
         }
+
+        // A parameter missing from the list above would reach users unchecked, and so would a
+        // second one under a name the list has.
+        juce::StringArray unexpected;
+        std::set<juce::String> seen;
+
+        for (auto* parameter : instance.getParameters())
+        {
+            const auto name = parameter->getName (100);
+            const auto isListed = std::any_of (std::begin (expectedParameters), std::end (expectedParameters),
+                                               [&name] (const auto& expected) { return expected.name == name; });
+            const auto isWrapperBypass = parameter == instance.getBypassParameter() && name == wrapperBypassName;
+
+            if (! seen.insert (name).second || ! (isListed || isWrapperBypass))
+                unexpected.add (name);
+        }
+
+        report.check (unexpected.isEmpty(), unexpected.isEmpty() ? "no other parameters than the wrapper's " + wrapperBypassName
+                                                                 : "unexpected parameters: " + unexpected.joinIntoString (", "));
     }
 
     // Two instances show their editors at once, and the newer one is closed: the older one must

@@ -3,8 +3,9 @@
 --   create FOLDER NAME TYPE PLUGIN WAV
 --     a new 48 kHz session NAME in FOLDER on the "None (Dummy)" backend, the plug-in (TYPE "LV2" or
 --     "VST3", PLUGIN its URI or name) as the instrument of a MIDI track with Ardour's default strict
---     I/O; sets some parameters by name, saves, and exports 15 s into the file WAV (a full path
---     ending in .wav; 32-bit float, no dither, through the export preset the script installs).
+--     I/O; checks that Ardour shows no controls for it beyond its parameters and the wrapper's, sets
+--     some parameters by name, saves, and exports 15 s into the file WAV (a full path ending in
+--     .wav; 32-bit float, no dither, through the export preset the script installs).
 --   reload FOLDER NAME TYPE STATE_READER
 --     loads that session and checks every parameter: what Ardour's controls show for the VST3, the
 --     plug-in's own restored state for the LV2 (Ardour's controls cannot show an LV2 value, see
@@ -30,6 +31,11 @@ local parameters = {
     { id = "freqRangeMin", name = "Frequency Range Min Value", min = 80, max = 2000, default = 120, set = 200 },
     { id = "freqRangeMax", name = "Frequency Range Max Value", min = 80, max = 2000, default = 1200 },
 }
+
+-- The controls that Ardour shows beside those come from JUCE's wrappers, not from the plug-in: the
+-- VST3 wrapper's bypass parameter, and the LV2 wrapper's ports for the host's free-wheeling and
+-- enabled states, which Ardour drives and hides itself.
+local wrapperControls = { VST3 = { "Bypass" }, LV2 = { "Free Wheeling", "Enabled" } }
 
 local failures = 0
 
@@ -84,6 +90,30 @@ local function controlsByName (processor)
     return controls
 end
 
+-- A control missing from the lists above would reach users unchecked, and so would a second one
+-- under a name they have.
+local function checkNoOtherControls (processor, pluginType)
+    local allowed = {}
+    for _, parameter in ipairs (parameters) do
+        allowed[parameter.name] = true
+    end
+    for _, name in ipairs (wrapperControls[pluginType]) do
+        allowed[name] = true
+    end
+
+    local automatable = processor:to_automatable ()
+    local seen, unexpected = {}, {}
+    for parameter in automatable:all_automatable_params ():iter () do
+        local label = automatable:automation_control (parameter, false):desc ().label
+        if seen[label] or not allowed[label] then
+            unexpected[#unexpected + 1] = label
+        end
+        seen[label] = true
+    end
+    check (#unexpected == 0, #unexpected == 0 and "no other controls than the wrapper's " .. table.concat (wrapperControls[pluginType], ", ")
+                                                 or "unexpected parameters: " .. table.concat (unexpected, ", "))
+end
+
 -- Ardour's control range is the parameter's own for an LV2 property and 0 to 1 for a VST3.
 local function toControl (parameter, control, value)
     local desc = control:desc ()
@@ -125,6 +155,7 @@ local function addInstrument (trackName, pluginType, plugin)
     print ("note: the plug-in's own I/O in=" .. describeStreams (insert:natural_input_streams ())
            .. " out=" .. describeStreams (insert:natural_output_streams ()))
     checkConfiguredOutputs (processor)
+    checkNoOtherControls (processor, pluginType)
 
     local controls = controlsByName (processor)
     for _, parameter in ipairs (parameters) do
