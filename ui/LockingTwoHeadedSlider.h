@@ -6,15 +6,13 @@
 
 namespace qv
 {
-// A two-value slider that carries a lock predicate, so the look-and-feel can show the lock and a
-// thumb moved from the keyboard can take its partner along.
+// A two-value slider that carries the range lock's predicate, for the look-and-feel to show the
+// lock by. The slider itself moves its thumbs as any other; TwoHeadedSliderAttachment keeps them locked.
 class LockingTwoHeadedSlider : public TwoThumbSlider
 {
 public:
     LockingTwoHeadedSlider (SliderStyle style, TextEntryBoxPosition textBoxPosition, std::function<bool()> predicate);
     ~LockingTwoHeadedSlider() override;
-
-    void moveThumb (SliderThumb::Which which, double value) override;
 
     // Never empty.
     std::function<bool()> isLocked;

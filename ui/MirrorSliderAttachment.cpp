@@ -26,10 +26,10 @@ void MirrorSliderAttachment::sliderValueChanged (juce::Slider* changed)
     if (changed != &slider)
         return;
 
-    const auto moved = findMovedThumb (slider.getThumbBeingDragged(), lastThumbs, getThumbs (slider));
-    const auto pair = mirror (moved, getThumbs (slider).of (moved), slider.getMaximum());
-    placeThumbs (pair);
-    attachment.setValueAsPartOfGesture (static_cast<float> (pair.upper));
+    const auto move = findThumbMove (slider, lastThumbs);
+    placeThumbs (mirror (move.which, move.value, slider.getMaximum()));
+    // As the slider placed it: a value asked for by a key may lie off the slider's steps.
+    attachment.setValueAsPartOfGesture (static_cast<float> (slider.getMaxValue()));
 }
 
 void MirrorSliderAttachment::placeThumbs (ThumbPair pair)

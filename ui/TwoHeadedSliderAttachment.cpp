@@ -46,9 +46,8 @@ void TwoHeadedSliderAttachment::sliderValueChanged (juce::Slider*)
 {
     if (isLocked())
     {
-        // The slider has already moved the thumb, within the range and not past its partner.
-        const auto moved = findMovedThumb (slider.getThumbBeingDragged(), lastThumbs, getThumbs (slider));
-        const auto pair = moveLocked (lastThumbs, moved, getThumbs (slider).of (moved), slider.getRange());
+        const auto move = findThumbMove (slider, lastThumbs);
+        const auto pair = moveLocked (lastThumbs, move.which, move.value, slider.getRange());
         slider.setMinAndMaxValues (pair.lower, pair.upper, juce::dontSendNotification);
     }
 

@@ -9,8 +9,8 @@
 namespace qv
 {
 // Binds the thumbs of a two-value slider to two parameters; while locked, a change made on the
-// slider keeps the distance between the thumbs (the range lock). Parameter changes move each thumb
-// as they come.
+// slider, by the mouse, a key or a screen reader, keeps the distance between the thumbs (the range
+// lock). Parameter changes move each thumb as they come.
 class TwoHeadedSliderAttachment : public juce::Slider::Listener
 {
 public:

@@ -19,6 +19,8 @@ void TwoThumbSlider::moveThumb (SliderThumb::Which which, double value)
 {
     // The listeners see a drag, so a host records the move as one gesture.
     ScopedDragNotification gesture (*this);
+    // The slider stops the thumb at its partner; the listeners still learn how far it was asked to go.
+    const juce::ScopedValueSetter<std::optional<ThumbMove>> moving (thumbMove, ThumbMove { which, value });
 
     if (which == SliderThumb::Which::lower)
         setMinValue (value, juce::sendNotificationSync, false);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "SliderThumb.h"
+#include "ThumbRules.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 namespace qv
 {
@@ -17,7 +19,10 @@ public:
     ~TwoThumbSlider() override;
 
     // Moves one thumb as one gesture, telling the listeners at once.
-    virtual void moveThumb (SliderThumb::Which which, double value);
+    void moveThumb (SliderThumb::Which which, double value);
+
+    // The move that moveThumb is making, while the listeners hear of it; empty otherwise.
+    const std::optional<ThumbMove>& getThumbMove() const { return thumbMove; }
 
     juce::String getThumbText (double value);
 
@@ -32,6 +37,8 @@ public:
 
 private:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    std::optional<ThumbMove> thumbMove;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TwoThumbSlider)
 };

@@ -1,7 +1,7 @@
 #include "UiTestHelpers.h"
 #include "plugin/ParameterIDs.h"
-#include "ui/LockingTwoHeadedSlider.h"
 #include "ui/TwoHeadedSliderAttachment.h"
+#include "ui/TwoThumbSlider.h"
 
 #include <functional>
 #include <utility>
@@ -9,7 +9,7 @@
 
 namespace
 {
-// The range slider as the editor sets it up, bound to the processor's two range parameters.
+// A slider set up as the editor's range slider, bound to the processor's two range parameters.
 class TwoHeadedSliderAttachmentTest : public ProcessorTest
 {
 protected:
@@ -48,7 +48,7 @@ protected:
     }
 
     bool locked = true;
-    qv::LockingTwoHeadedSlider slider { juce::Slider::TwoValueVertical, juce::Slider::TextBoxBelow, [] { return false; } };
+    qv::TwoThumbSlider slider { juce::Slider::TwoValueVertical, juce::Slider::TextBoxBelow };
     std::unique_ptr<qv::TwoHeadedSliderAttachment> attachment;
 };
 } // namespace
@@ -154,7 +154,8 @@ TEST_F (TwoHeadedSliderAttachmentTest, EveryDragOrKeyIsOneGesturePairOnBothParam
     processor.removeListener (&gestures);
 }
 
-// A thumb set without a drag, as keys and screen readers set it, reaches the lock rule too.
+// A thumb set without a drag and not through its SliderThumb, as code or the framework's own
+// handlers set it, reaches the lock rule too.
 TEST_F (TwoHeadedSliderAttachmentTest, AMoveWithoutADragIsTakenForTheThumbWhoseValueChanged)
 {
     struct Case
@@ -162,7 +163,7 @@ TEST_F (TwoHeadedSliderAttachmentTest, AMoveWithoutADragIsTakenForTheThumbWhoseV
         const char* name;
         bool locked;
         float startMin, startMax;
-        bool lower; // the thumb that is set, the way a key or a screen reader sets it
+        bool lower; // the thumb that is set
         double value;
         double expectedMin, expectedMax;
     };
@@ -184,6 +185,42 @@ TEST_F (TwoHeadedSliderAttachmentTest, AMoveWithoutADragIsTakenForTheThumbWhoseV
             slider.setMinValue (c.value, juce::sendNotificationSync, false);
         else
             slider.setMaxValue (c.value, juce::sendNotificationSync, false);
+
+        EXPECT_EQ (slider.getMinValue(), c.expectedMin) << c.name;
+        EXPECT_EQ (slider.getMaxValue(), c.expectedMax) << c.name;
+        EXPECT_FLOAT_EQ (getParameter (ParameterIDs::freqRangeMin), static_cast<float> (c.expectedMin)) << c.name;
+        EXPECT_FLOAT_EQ (getParameter (ParameterIDs::freqRangeMax), static_cast<float> (c.expectedMax)) << c.name;
+    }
+}
+
+// A key jumps further than the gap to the partner thumb, and the slider stops the thumb there
+// before the attachment hears of it; the lock still moves the pair by the whole jump.
+TEST_F (TwoHeadedSliderAttachmentTest, KeysReachTheLockRuleWithTheJumpTheyAskFor)
+{
+    struct Case
+    {
+        const char* name;
+        bool locked;
+        bool lower; // the thumb that takes the key
+        int key;
+        double expectedMin, expectedMax;
+    };
+
+    const Case cases[] = {
+        { "locked, lower page up", true, true, juce::KeyPress::pageUpKey, 350.0, 370.0 },
+        { "locked, upper page down", true, false, juce::KeyPress::pageDownKey, 250.0, 270.0 },
+        { "unlocked, lower page up", false, true, juce::KeyPress::pageUpKey, 320.0, 320.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        setParameter (ParameterIDs::freqRangeMin, 300.0f);
+        setParameter (ParameterIDs::freqRangeMax, 320.0f);
+        locked = c.locked;
+        attach();
+
+        auto& thumb = c.lower ? slider.lowerThumb : slider.upperThumb;
+        EXPECT_TRUE (thumb.keyPressed (juce::KeyPress (c.key))) << c.name;
 
         EXPECT_EQ (slider.getMinValue(), c.expectedMin) << c.name;
         EXPECT_EQ (slider.getMaxValue(), c.expectedMax) << c.name;
