@@ -3,7 +3,6 @@
 #include "../plugin/ParameterTable.h"
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -41,55 +40,34 @@ QuenvaleAudioProcessorEditor::QuenvaleAudioProcessorEditor (QuenvaleAudioProcess
     juce::LookAndFeel::setDefaultLookAndFeel (&customLookAndFeel);
     openEditorLooks().push_back (&customLookAndFeel);
 
-    setupSlider (numVoicesSlider, numVoicesLabel, "Num Voices");
-    setupSlider (gainSlider, gainLabel, "Master Gain");
-    setupSlider (rateSlider, rateLabel, "Rate");
+    int focusOrder = 0;
+
+    for (const auto& control : controls)
+    {
+        setupControl (control);
+        control.component.setExplicitFocusOrder (++focusOrder);
+    }
+
     // The width w shows as the thumbs (-w, w).
     const auto& width = Parameters::get (ParameterIDs::stereoWidth);
     const auto& range = Parameters::get (ParameterIDs::freqRangeMin);
-    setupSlider (stereoWidthSlider, stereoWidthLabel, "Stereo Width", -width.maximum, width.maximum, widthStep);
-    setupSlider (rangeSlider, rangeLabel, "Range", range.minimum, range.maximum, rangeStepHz);
-
-    // What a screen reader announces for each control.
-    numVoicesSlider.setDescription ("Number of voices, each a pair of sine oscillators; the value shows the oscillators");
-    gainSlider.setDescription ("Output level of the drone");
-    rateSlider.setDescription ("Speed of the slow faders that cross-fade each voice's two oscillators");
-    rangeSlider.setDescription ("Lowest and highest frequency that new pitches are drawn from");
-    stereoWidthSlider.setDescription ("How far the oscillators spread across the stereo field");
-    lockRangeButton.setTitle ("Lock Range");
-    lockRangeButton.setDescription ("Keeps the distance between the two range thumbs while one is dragged");
-    darkModeButton.setTitle ("Dark Mode");
-    darkModeButton.setDescription ("Switches between the light and the dark theme");
+    stereoWidthSlider.setRange (-width.maximum, width.maximum, widthStep);
+    rangeSlider.setRange (range.minimum, range.maximum, rangeStepHz);
 
     // Both thumbs in one text, whichever value the slider asks about.
     rangeSlider.textFromValueFunction = [this] (double) {
         return juce::String (rangeSlider.getMinValue()) + "Hz - " + juce::String (rangeSlider.getMaxValue()) + "Hz";
     };
-    rangeSlider.isLocked = [this] { return isRangeLocked(); };
     rangeSlider.thumbTextFromValue = [] (double v) { return juce::String (juce::roundToInt (v)) + " Hz"; };
-    setupKeyboardAccess();
+    describeThumbs();
 
-    auto& apvts = audioProcessor.apvts;
-    gainAttachment = std::make_unique<SliderAttachment> (apvts, ParameterIDs::gain.toString(), gainSlider);
-    rateAttachment = std::make_unique<SliderAttachment> (apvts, ParameterIDs::rate.toString(), rateSlider);
-    numVoicesAttachment = std::make_unique<SliderAttachment> (apvts, ParameterIDs::numVoices.toString(), numVoicesSlider);
-    stereoWidthAttachment = std::make_unique<qv::MirrorSliderAttachment> (getParameter (apvts, ParameterIDs::stereoWidth),
-                                                                          stereoWidthSlider);
-    rangeAttachment = std::make_unique<qv::TwoHeadedSliderAttachment> (getParameter (apvts, ParameterIDs::freqRangeMin),
-                                                                       getParameter (apvts, ParameterIDs::freqRangeMax),
-                                                                       rangeSlider, [this] { return isRangeLocked(); });
-
-    lockRangeButton.sendLookAndFeelChange();
     // The range slider draws its track in another colour while locked.
     lockRangeButton.onClick = [this] { rangeSlider.repaint(); };
-    addAndMakeVisible (lockRangeButton);
-
     // Listening before the attachment exists lets its first update open the editor in dark mode.
     darkModeButton.addListener (this);
-    addAndMakeVisible (darkModeButton);
 
-    lockRangeAttachment = std::make_unique<ButtonAttachment> (apvts, ParameterIDs::lockRange.toString(), lockRangeButton);
-    darkModeAttachment = std::make_unique<ButtonAttachment> (apvts, ParameterIDs::darkMode.toString(), darkModeButton);
+    for (const auto& control : controls)
+        attach (control);
 
     audioProcessor.addVoiceViewer();
     visualiser.setFaderPairs (audioProcessor.getFaderPairsCopy());
@@ -136,12 +114,12 @@ void QuenvaleAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     if (! outlineFocus)
         return;
 
-    for (auto* control : std::initializer_list<juce::Component*> { &gainSlider, &numVoicesSlider, &rateSlider, &lockRangeButton, &darkModeButton })
+    for (const auto& control : controls)
     {
-        if (control->hasKeyboardFocus (false))
+        if (control.component.hasKeyboardFocus (false))
         {
             g.setColour (customLookAndFeel.findColour (juce::Label::textColourId));
-            g.drawRoundedRectangle (getFocusOutline (*control), focusOutlineCorner, focusOutlineThickness);
+            g.drawRoundedRectangle (getFocusOutline (control.component), focusOutlineCorner, focusOutlineThickness);
         }
     }
 }
@@ -212,10 +190,8 @@ bool QuenvaleAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::
     if (focused != nullptr && focused != keyWindow.getComponent())
         return false;
 
-    if (key.getModifiers().isShiftDown())
-        darkModeButton.grabKeyboardFocus();
-    else
-        gainSlider.grabKeyboardFocus();
+    const auto& entered = key.getModifiers().isShiftDown() ? controls.back() : controls.front();
+    entered.component.grabKeyboardFocus();
 
     return true;
 }
@@ -245,38 +221,93 @@ void QuenvaleAudioProcessorEditor::buttonClicked (juce::Button* button)
 
     customLookAndFeel.setDarkMode (darkModeButton.getToggleState());
 
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &lockRangeButton, &rangeSlider, &rateSlider, &numVoicesSlider,
-                                                                        &gainSlider, &stereoWidthSlider, &numVoicesLabel, &rateLabel,
-                                                                        &rangeLabel, &gainLabel, &stereoWidthLabel })
-        c->sendLookAndFeelChange();
+    for (const auto& control : controls)
+    {
+        control.component.sendLookAndFeelChange();
+
+        if (control.label != nullptr)
+            control.label->sendLookAndFeelChange();
+    }
 
     repaint();
 }
 
-void QuenvaleAudioProcessorEditor::setupSlider (juce::Slider& slider, juce::Label& label, const juce::String& labelText)
+std::vector<QuenvaleAudioProcessorEditor::Control> QuenvaleAudioProcessorEditor::listControls()
 {
-    // Set once, while the look is still light: the track keeps the light accent in both themes.
-    slider.setColour (juce::Slider::trackColourId, customLookAndFeel.getAccentColour());
-    slider.setTextBoxIsEditable (false);
-    // A two-value slider leaves the focus to its thumbs.
-    slider.setWantsKeyboardFocus (! slider.isTwoValue());
-    slider.sendLookAndFeelChange();
-    slider.setTitle (labelText);
-    addAndMakeVisible (slider);
+    using Binding = Control::Binding;
 
-    label.setText (labelText, juce::dontSendNotification);
-    label.setJustificationType (juce::Justification::centredTop);
-    label.attachToComponent (&slider, false);
+    // Tab goes from the two knobs to the range column, the rate, the width along the bottom and
+    // last the theme toggle in the corner.
+    return {
+        { gainSlider, &gainLabel, "Master Gain", "Output level of the drone", Binding::value, { ParameterIDs::gain } },
+        { numVoicesSlider, &numVoicesLabel, "Num Voices", "Number of voices, each a pair of sine oscillators; the value shows the oscillators", Binding::value, { ParameterIDs::numVoices } },
+        { rangeSlider, &rangeLabel, "Range", "Lowest and highest frequency that new pitches are drawn from", Binding::range, { ParameterIDs::freqRangeMin, ParameterIDs::freqRangeMax } },
+        { lockRangeButton, nullptr, "Lock Range", "Keeps the distance between the two range thumbs while one is dragged", Binding::toggle, { ParameterIDs::lockRange } },
+        { rateSlider, &rateLabel, "Rate", "Speed of the slow faders that cross-fade each voice's two oscillators", Binding::value, { ParameterIDs::rate } },
+        { stereoWidthSlider, &stereoWidthLabel, "Stereo Width", "How far the oscillators spread across the stereo field", Binding::mirror, { ParameterIDs::stereoWidth } },
+        { darkModeButton, nullptr, "Dark Mode", "Switches between the light and the dark theme", Binding::toggle, { ParameterIDs::darkMode } },
+    };
 }
 
-void QuenvaleAudioProcessorEditor::setupSlider (juce::Slider& slider, juce::Label& label, const juce::String& labelText,
-                                                double minimum, double maximum, double interval)
+void QuenvaleAudioProcessorEditor::setupControl (const Control& control)
 {
-    setupSlider (slider, label, labelText);
-    slider.setRange (minimum, maximum, interval);
+    auto& component = control.component;
+
+    if (auto* slider = dynamic_cast<juce::Slider*> (&component))
+    {
+        // Set once, while the look is still light: the track keeps the light accent in both themes.
+        slider->setColour (juce::Slider::trackColourId, customLookAndFeel.getAccentColour());
+        slider->setTextBoxIsEditable (false);
+        // A two-value slider leaves the focus to its thumbs.
+        slider->setWantsKeyboardFocus (! slider->isTwoValue());
+    }
+
+    component.sendLookAndFeelChange();
+    component.setTitle (control.title);
+    component.setDescription (control.description);
+    addAndMakeVisible (component);
+
+    if (auto* label = control.label)
+    {
+        label->setText (control.title, juce::dontSendNotification);
+        label->setJustificationType (juce::Justification::centredTop);
+        label->attachToComponent (&component, false);
+    }
 }
 
-void QuenvaleAudioProcessorEditor::setupKeyboardAccess()
+void QuenvaleAudioProcessorEditor::attach (const Control& control)
+{
+    auto& apvts = audioProcessor.apvts;
+    const auto& ids = control.parameters;
+
+    switch (control.binding)
+    {
+        case Control::Binding::value:
+            sliderAttachments.push_back (std::make_unique<SliderAttachment> (
+                apvts, ids.front().toString(), dynamic_cast<juce::Slider&> (control.component)));
+            break;
+
+        case Control::Binding::toggle:
+            buttonAttachments.push_back (std::make_unique<ButtonAttachment> (
+                apvts, ids.front().toString(), dynamic_cast<juce::Button&> (control.component)));
+            break;
+
+        case Control::Binding::range:
+        {
+            auto& slider = dynamic_cast<qv::LockingTwoHeadedSlider&> (control.component);
+            rangeAttachments.push_back (std::make_unique<qv::TwoHeadedSliderAttachment> (
+                getParameter (apvts, ids.front()), getParameter (apvts, ids.back()), slider, slider.isLocked));
+            break;
+        }
+
+        case Control::Binding::mirror:
+            mirrorAttachments.push_back (std::make_unique<qv::MirrorSliderAttachment> (getParameter (apvts, ids.front()),
+                                                                                       dynamic_cast<juce::Slider&> (control.component)));
+            break;
+    }
+}
+
+void QuenvaleAudioProcessorEditor::describeThumbs()
 {
     rangeSlider.lowerThumb.setTitle ("Range low");
     rangeSlider.lowerThumb.setDescription ("Lowest frequency that new pitches are drawn from");
@@ -286,14 +317,6 @@ void QuenvaleAudioProcessorEditor::setupKeyboardAccess()
     stereoWidthSlider.lowerThumb.setDescription ("Left edge of the stereo field; the right edge mirrors it");
     stereoWidthSlider.upperThumb.setTitle ("Stereo Width right");
     stereoWidthSlider.upperThumb.setDescription ("Right edge of the stereo field; the left edge mirrors it");
-
-    // Tab goes from the two knobs to the range column, the rate, the width along the bottom and
-    // last the theme toggle in the corner.
-    juce::Component* const tabOrder[] = { &gainSlider, &numVoicesSlider, &rangeSlider, &lockRangeButton,
-                                          &rateSlider, &stereoWidthSlider, &darkModeButton };
-
-    for (size_t i = 0; i < std::size (tabOrder); ++i)
-        tabOrder[i]->setExplicitFocusOrder (static_cast<int> (i) + 1);
 }
 
 void QuenvaleAudioProcessorEditor::globalFocusChanged (juce::Component*)

@@ -12,6 +12,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <vector>
 
 // The plug-in window: a control per parameter, the range lock, the theme toggle and the
 // oscillator view, refreshed from a copy of the voices 24 times a second. Every control, each
@@ -41,29 +42,53 @@ public:
     juce::Slider gainSlider { juce::Slider::RotaryVerticalDrag, juce::Slider::TextBoxBelow };
     juce::Slider rateSlider { juce::Slider::LinearVertical, juce::Slider::TextBoxBelow };
     qv::TwoThumbSlider stereoWidthSlider { juce::Slider::TwoValueHorizontal, juce::Slider::NoTextBox };
-    qv::LockingTwoHeadedSlider rangeSlider { juce::Slider::TwoValueVertical, juce::Slider::TextBoxBelow, [] { return false; } };
+    // Asked only once the editor is built.
+    qv::LockingTwoHeadedSlider rangeSlider { juce::Slider::TwoValueVertical, juce::Slider::TextBoxBelow, [this] { return isRangeLocked(); } };
     juce::Label numVoicesLabel, rateLabel, rangeLabel, gainLabel, stereoWidthLabel;
     juce::ToggleButton lockRangeButton { "Lock Range" };
     qv::DarkModeButton darkModeButton;
-
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-    std::unique_ptr<SliderAttachment> gainAttachment, rateAttachment, numVoicesAttachment;
-    std::unique_ptr<qv::MirrorSliderAttachment> stereoWidthAttachment;
-    std::unique_ptr<qv::TwoHeadedSliderAttachment> rangeAttachment;
-    std::unique_ptr<ButtonAttachment> lockRangeAttachment, darkModeAttachment;
 
     qv::OscillatorVisualiser visualiser { customLookAndFeel };
     QuenvaleAudioProcessor& audioProcessor;
 
 private:
-    void setupSlider (juce::Slider& slider, juce::Label& label, const juce::String& labelText);
-    void setupSlider (juce::Slider& slider, juce::Label& label, const juce::String& labelText, double minimum,
-                      double maximum, double interval);
+    // What every control has in common: its name, shown and announced, what a screen reader tells
+    // of it, and the parameters it is bound to.
+    struct Control
+    {
+        enum class Binding
+        {
+            value, // a slider's value
+            toggle, // a button's toggle state
+            range, // the two thumbs to two parameters, under the range lock
+            mirror // the two thumbs mirrored about the centre, to one parameter
+        };
+
+        juce::Component& component;
+        juce::Label* label; // above a slider; a button shows its own text
+        juce::String title, description;
+        Binding binding;
+        std::vector<juce::Identifier> parameters; // of a range, the lower thumb's first
+    };
+
+    std::vector<Control> listControls();
+    void setupControl (const Control& control);
+    void attach (const Control& control);
+    void describeThumbs();
     bool isRangeLocked() const;
-    void setupKeyboardAccess();
     void globalFocusChanged (juce::Component* focusedComponent) override;
     juce::Rectangle<float> getFocusOutline (juce::Component& control) const;
+
+    // Every control, in tab order.
+    const std::vector<Control> controls = listControls();
+
+    // Made from the list; declared after the controls, so destroyed before them.
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    std::vector<std::unique_ptr<SliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<ButtonAttachment>> buttonAttachments;
+    std::vector<std::unique_ptr<qv::TwoHeadedSliderAttachment>> rangeAttachments;
+    std::vector<std::unique_ptr<qv::MirrorSliderAttachment>> mirrorAttachments;
 
     // The window whose keys pass by here, to let Tab into the controls.
     juce::Component::SafePointer<juce::Component> keyWindow;
