@@ -95,15 +95,10 @@ QuenvaleAudioProcessor::QuenvaleAudioProcessor()
 
     // What the controls show must be what is heard, even before the first parameter change.
     applyAllParameters();
-
-    if (wrapperType == wrapperType_Standalone)
-        standaloneStateSaver = std::make_unique<StandaloneStateSaver> (*this, StandaloneStateSaver::saveThroughStandaloneWrapper);
 }
 
 QuenvaleAudioProcessor::~QuenvaleAudioProcessor()
 {
-    standaloneStateSaver.reset();
-
     for (size_t i = 0; i < Parameters::count; ++i)
         if (Parameters::all[i].reachSound != nullptr)
             apvts.removeParameterListener (Parameters::all[i].id.toString(), &listeners[i]);

@@ -4,7 +4,6 @@
 #include "ApvtsListener.h"
 #include "ParameterTable.h"
 #include "SettingChangeQueue.h"
-#include "StandaloneStateSaver.h"
 #include "VoiceSnapshotExchange.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -86,7 +85,6 @@ private:
     SettingChangeQueue<SettingChange, 1024> settingChanges;
     std::atomic<bool> settingChangesOverflowed { false };
     VoiceSnapshotExchange voiceSnapshots;
-    std::unique_ptr<StandaloneStateSaver> standaloneStateSaver;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenvaleAudioProcessor)
 };

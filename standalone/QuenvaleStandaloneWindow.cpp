@@ -86,3 +86,11 @@ void QuenvaleStandaloneWindow::bannersChanged()
 
     resized();
 }
+
+void QuenvaleStandaloneWindow::saveState()
+{
+    pluginHolder->savePluginState();
+
+    if (auto* settingsFile = dynamic_cast<juce::PropertiesFile*> (pluginHolder->settings.get()))
+        settingsFile->saveIfNeeded();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioDeviceWatcher.h"
+#include "StandaloneStateSaver.h"
 #include "StatusBanner.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -10,6 +11,7 @@
 
 // The wrapper's window, with banners above the plug-in's editor for what the editor cannot know:
 // that the audio device has stopped (until it plays again), and a notice the app has for the user.
+// It also saves the plug-in's state into the settings file soon after every change.
 class QuenvaleStandaloneWindow : public juce::StandaloneFilterWindow
 {
 public:
@@ -30,10 +32,12 @@ public:
 private:
     int getBannersHeight() const;
     void bannersChanged();
+    void saveState();
 
     StatusBanner deviceBanner { "Settings...", [this] { pluginHolder->showAudioSettingsDialog(); } };
     StatusBanner noticeBanner { "OK", [this] { noticeBanner.setVisible (false); bannersChanged(); }, 2 };
     std::unique_ptr<AudioDeviceWatcher> deviceWatcher;
+    StandaloneStateSaver stateSaver { [this] { return pluginHolder->processor.get(); }, [this] { saveState(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenvaleStandaloneWindow)
 };

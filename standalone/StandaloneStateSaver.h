@@ -9,19 +9,19 @@
 class StandaloneStateSaver : private juce::Timer
 {
 public:
-    StandaloneStateSaver (juce::AudioProcessor& processorToWatch, std::function<void()> saveState, int checkIntervalMs = 1000);
+    // The wrapper makes a new processor when the user resets its state, so the processor to watch
+    // is asked for at every check.
+    StandaloneStateSaver (std::function<juce::AudioProcessor*()> currentProcessor, std::function<void()> saveState,
+                          int checkIntervalMs = 1000);
     ~StandaloneStateSaver() override;
 
     // Message thread: calls the save function if the state differs from the last one saved.
     void saveIfChanged();
 
-    // Persists the state through the standalone wrapper's own settings file, if there is one.
-    static void saveThroughStandaloneWrapper();
-
 private:
     void timerCallback() override;
 
-    juce::AudioProcessor& processor;
+    std::function<juce::AudioProcessor*()> getProcessor;
     std::function<void()> save;
     juce::MemoryBlock lastSavedState;
 };

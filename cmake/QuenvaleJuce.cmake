@@ -1,0 +1,65 @@
+# Where JUCE comes from: a source tree named by the cache or environment variable, else an installed
+# JUCE 8 package, else the JUCE 8 tree that scripts/lib/fetch-juce.sh fetched from Debian's archive,
+# else Debian 12's juce-modules-source (JUCE 7), which still builds and passes the tests.
+# Sets QUENVALE_JUCE_VERSION.
+
+set(QUENVALE_JUCE_DIR "" CACHE PATH
+    "A JUCE source tree (for example JUCE 8) to build with instead of the installed JUCE package")
+option(QUENVALE_JUCE_7 "Build on Debian 12's JUCE 7.0.5 even where a JUCE 8 is at hand" OFF)
+set(QUENVALE_JUCE_COMPILE_OPTIONS "" CACHE STRING
+    "Compile options for JUCE's own module sources alone (for example -O0 in trees whose tests time nothing of JUCE's)")
+
+# Kept outside the source tree, for every build tree and checkout: the JUCE 8 tree that
+# scripts/lib/fetch-juce.sh fetched, and the checked typeface.
+if(DEFINED ENV{QUENVALE_CACHE_DIR})
+    set(defaultCacheDir "$ENV{QUENVALE_CACHE_DIR}")
+elseif(DEFINED ENV{XDG_CACHE_HOME})
+    set(defaultCacheDir "$ENV{XDG_CACHE_HOME}/quenvale")
+else()
+    set(defaultCacheDir "$ENV{HOME}/.cache/quenvale")
+endif()
+set(QUENVALE_CACHE_DIR "${defaultCacheDir}" CACHE PATH "Where fetched JUCE trees and the typeface are kept")
+
+if(QUENVALE_JUCE_7)
+    set(QUENVALE_JUCE_DIR "" CACHE PATH "" FORCE)
+elseif(NOT QUENVALE_JUCE_DIR AND DEFINED ENV{QUENVALE_JUCE_DIR})
+    set(QUENVALE_JUCE_DIR "$ENV{QUENVALE_JUCE_DIR}" CACHE PATH "" FORCE)
+endif()
+if(NOT QUENVALE_JUCE_DIR AND NOT QUENVALE_JUCE_7)
+    find_package(JUCE 8 CONFIG QUIET)
+    if(NOT JUCE_FOUND)
+        file(GLOB fetchedJuceTrees LIST_DIRECTORIES true "${QUENVALE_CACHE_DIR}/juce-8.*")
+        list(SORT fetchedJuceTrees COMPARE NATURAL ORDER DESCENDING)
+        foreach(tree IN LISTS fetchedJuceTrees)
+            if(EXISTS "${tree}/.quenvale-checked")
+                set(QUENVALE_JUCE_DIR "${tree}" CACHE PATH "" FORCE)
+                break()
+            endif()
+        endforeach()
+    endif()
+endif()
+if(QUENVALE_JUCE_DIR)
+    add_subdirectory("${QUENVALE_JUCE_DIR}" JUCE EXCLUDE_FROM_ALL)
+    get_directory_property(QUENVALE_JUCE_VERSION DIRECTORY "${QUENVALE_JUCE_DIR}" DEFINITION JUCE_VERSION)
+elseif(JUCE_FOUND)
+    set(QUENVALE_JUCE_VERSION "${JUCE_VERSION}")
+else()
+    find_package(JUCE CONFIG REQUIRED)
+    set(QUENVALE_JUCE_VERSION "${JUCE_VERSION}")
+endif()
+if(QUENVALE_JUCE_VERSION VERSION_LESS 8)
+    message(NOTICE "Building with JUCE ${QUENVALE_JUCE_VERSION}, not the JUCE 8 Quenvale is made for: run scripts/setup.sh to fetch JUCE 8, or set QUENVALE_JUCE_DIR to a JUCE 8 source tree (see README.md).")
+else()
+    message(STATUS "Building with JUCE ${QUENVALE_JUCE_VERSION}")
+endif()
+
+# JUCE's modules are most of every tree's compile time, and the sanitizer and JUCE 7 trees time
+# nothing of JUCE's, so they compile JUCE alone with options of their own (CMakePresets.json).
+# Called once every directory that compiles JUCE's modules has been added.
+function(quenvale_apply_juce_compile_options)
+    if(QUENVALE_JUCE_COMPILE_OPTIONS)
+        file(GLOB juceModuleSources "${JUCE_MODULES_DIR}/*/*.cpp" "${JUCE_MODULES_DIR}/*/*.c")
+        set_source_files_properties(${juceModuleSources} DIRECTORY ${ARGN}
+            PROPERTIES COMPILE_OPTIONS "${QUENVALE_JUCE_COMPILE_OPTIONS}")
+    endif()
+endfunction()
