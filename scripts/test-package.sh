@@ -14,13 +14,9 @@ hostCheck=$(realpath "$2")
 uri=$3
 
 source "$(dirname "$0")/lib/background.sh"
+source "$(dirname "$0")/lib/packages.sh"
 
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-    sudo=(sudo -n)
-fi
-# Waits for another apt or dpkg to finish rather than failing on its lock.
-aptGet() { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=300 "$@"; }
+aptGet() { aptGetWaitingForLock -y -q "$@"; }
 
 purgeQuenvale() {
     if dpkg-query -W quenvale > /dev/null 2>&1; then

@@ -22,8 +22,30 @@ installMissingPackages() {
     fi
 
     echo "Installing: ${missing[*]}"
-    asRoot apt-get update -qq
-    asRoot env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${options[@]}" "${missing[@]}"
+    aptGetWaitingForLock update -qq
+    aptGetWaitingForLock install -y -qq "${options[@]}" "${missing[@]}"
+}
+
+# apt-get as root, waiting up to ten minutes, and saying so once, while another apt-get or dpkg
+# holds the package lock (as unattended upgrades do after boot). apt's own lock timeout covers
+# dpkg's lock but not that of the package lists, so this retries on either.
+aptGetWaitingForLock() {
+    local errors waitedSince=""
+    errors=$(mktemp)
+    until asRoot env DEBIAN_FRONTEND=noninteractive apt-get "$@" 2> "$errors"; do
+        if ! grep -q "Could not get lock" "$errors" || [ $((SECONDS - ${waitedSince:-$SECONDS})) -ge 600 ]; then
+            cat "$errors" >&2
+            rm -f "$errors"
+            return 1
+        fi
+        if [ -z "$waitedSince" ]; then
+            waitedSince=$SECONDS
+            echo "Waiting for another apt-get or dpkg to finish: $(grep -m1 -o 'held by process.*' "$errors")"
+        fi
+        sleep 5
+    done
+    cat "$errors" >&2
+    rm -f "$errors"
 }
 
 # Lets packages of another architecture install beside this machine's own (for cross-compiling).
