@@ -1,29 +1,41 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages only, what building and running Quenvale need, and fetches JUCE 8
-# from Debian's archive (scripts/lib/fetch-juce.sh). With --tests, also what the tests need: the
-# test frameworks, clang 22 for the sanitizer builds, the arm64 cross compiler and emulator, the
-# virtual display, JACK and the hosts.
+# Installs, from Debian's packages only, what building and running Quenvale need: the compiler and
+# build tools, the libraries JUCE's modules build against, npm for the font, and JUCE 8 (Debian's
+# own package where it is JUCE 8, as on Debian 13, else scripts/lib/fetch-juce.sh fetches its source
+# from Debian's archive). With --tests, also what the tests need: the test frameworks, Debian 12's
+# JUCE 7 for the fallback tree, clang 22 for the sanitizer builds, the arm64 cross compiler and
+# emulator, the virtual display, JACK and the hosts.
 set -euo pipefail
 
 source "$(dirname "$0")/lib/packages.sh"
 
 packages=(
     build-essential dpkg-dev cmake ninja-build ccache pkg-config git
-    # Debian 12's JUCE 7.0.5: the fallback framework, and it pulls in the libraries JUCE 8 needs too.
-    juce-modules-source lv2-dev libjack-jackd2-dev libx11-dev
-    # The man pages, made from the programs' --help; file lets CPack find the binaries whose
-    # libraries become the Debian package's dependencies.
-    help2man file
+    # What the JUCE modules Quenvale uses build against on Linux: ALSA and JACK for the audio
+    # devices, FreeType and Fontconfig for the graphics, the X11 headers for the windows (JUCE loads
+    # the X libraries at run time), and the zlib, libpng and libjpeg that Debian's JUCE links in
+    # place of the copies it leaves out. Curl and the web browser are off, so nothing of GTK.
+    libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig-dev
+    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxrender-dev libxcomposite-dev
+    zlib1g-dev libpng-dev libjpeg-dev lv2-dev
+    # The man pages, made from the programs' --help, are part of every build.
+    help2man
 )
 
-# The font is fetched with npm at configure time; any npm on the PATH will do.
-if ! command -v npm >/dev/null 2>&1; then
-    packages+=(npm)
+# Where the system's own JUCE package is JUCE 8 (Debian 13), the build finds it installed and
+# nothing is fetched.
+juceMajor=$(apt-cache policy juce-modules-source 2>/dev/null | sed -nE 's/^ *Candidate: ([0-9]+)\..*/\1/p')
+if [ "${juceMajor:-0}" = 8 ]; then
+    packages+=(juce-modules-source)
 fi
 
 if [ "${1:-}" = "--tests" ]; then
     packages+=(
         libgtest-dev libbenchmark-dev clang-format time
+        # Debian 12's JUCE 7.0.5, for the juce7 tree.
+        juce-modules-source
+        # file lets CPack find the binaries whose libraries become the Debian package's dependencies.
+        file
         # RealtimeSanitizer and libFuzzer, from Debian's security suite.
         clang-22 libclang-rt-22-dev
         # The engine's tests built for arm64 and run through emulation; JUCE's core links zlib.
@@ -40,6 +52,13 @@ if [ "${1:-}" = "--tests" ]; then
 fi
 
 installMissingPackages "${packages[@]}"
+
+# The font is fetched with npm pack at configure time; any npm on the PATH will do. What Debian's
+# npm recommends (node-gyp, with the headers and compilers it builds native modules with) is not
+# needed for that.
+if ! command -v npm >/dev/null 2>&1; then
+    installMissingPackages --no-install-recommends npm
+fi
 
 if [ "${1:-}" = "--tests" ]; then
     # Ardour for the headless host check (its ardour7-lua); what it recommends serves only its window.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fetches JUCE 8 from Debian's archive: Debian 13 packages it, and its source package is the whole
-# JUCE tree (with Debian's patches that link the system's zlib, libpng and libjpeg). apt-get source
+# Fetches JUCE 8 from Debian's archive where no JUCE 8 package is installed (as on Debian 12): Debian
+# 13 packages it, and its source package is the whole JUCE tree (with Debian's patches that link the
+# system's zlib, libpng and libjpeg). apt-get source
 # checks it against the archive's signed index; this script then checks that it is JUCE 8.0.3 or
 # later. It runs apt with a configuration of its own, so the system's sources stay as they are.
 # The tree lands in $QUENVALE_CACHE_DIR (default ~/.cache/quenvale) as juce-<version>, where the build
@@ -9,6 +10,12 @@ set -euo pipefail
 
 cache=${QUENVALE_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quenvale}
 suite=trixie
+
+# Debian's own JUCE 8 package, where it is installed (Debian 13), is what the build takes.
+installedJuce=$(dpkg-query -W -f='${Status} ${Version}' juce-modules-source 2>/dev/null || true)
+if [[ "$installedJuce" == "install ok installed 8."* ]]; then
+    exit 0
+fi
 
 for tree in "$cache"/juce-8.*; do
     if [ -f "$tree/.quenvale-checked" ]; then
