@@ -22,13 +22,6 @@ packages=(
     help2man
 )
 
-# Where the system's own JUCE package is JUCE 8 (Debian 13), the build finds it installed and
-# nothing is fetched.
-juceMajor=$(apt-cache policy juce-modules-source 2>/dev/null | sed -nE 's/^ *Candidate: ([0-9]+)\..*/\1/p')
-if [ "${juceMajor:-0}" = 8 ]; then
-    packages+=(juce-modules-source)
-fi
-
 if [ "${1:-}" = "--tests" ]; then
     packages+=(
         libgtest-dev libbenchmark-dev clang-format time
@@ -52,6 +45,14 @@ if [ "${1:-}" = "--tests" ]; then
 fi
 
 installMissingPackages "${packages[@]}"
+
+# Where the system's own JUCE package is JUCE 8 (Debian 13), the build finds it installed and
+# nothing is fetched. What its dependencies recommend (video drivers and the like, for WebKit and
+# GTK, which Quenvale leaves off) serves nothing of the build.
+juceMajor=$(apt-cache policy juce-modules-source 2>/dev/null | sed -nE 's/^ *Candidate: ([0-9]+)\..*/\1/p')
+if [ "${juceMajor:-0}" = 8 ]; then
+    installMissingPackages --no-install-recommends juce-modules-source
+fi
 
 # The font is fetched with npm pack at configure time; any npm on the PATH will do. What Debian's
 # npm recommends (node-gyp, with the headers and compilers it builds native modules with) is not

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Fetches JUCE 8 from Debian's archive where no JUCE 8 package is installed (as on Debian 12): Debian
 # 13 packages it, and its source package is the whole JUCE tree (with Debian's patches that link the
-# system's zlib, libpng and libjpeg). apt-get source
-# checks it against the archive's signed index; this script then checks that it is JUCE 8.0.3 or
-# later. It runs apt with a configuration of its own, so the system's sources stay as they are.
-# The tree lands in $QUENVALE_CACHE_DIR (default ~/.cache/quenvale) as juce-<version>, where the build
-# finds it, and is kept: once there, nothing is fetched again.
+# system's zlib, libpng and libjpeg). apt-get source checks it against the archive's signed index;
+# this script then checks that it is JUCE 8.0.3 or later. It runs apt with a configuration of its
+# own, so the system's sources stay as they are. The tree lands in $QUENVALE_CACHE_DIR (default
+# ~/.cache/quenvale) as juce-<version>, where the build finds it, and is kept: once there, nothing is
+# fetched again.
 set -euo pipefail
 
 cache=${QUENVALE_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quenvale}
