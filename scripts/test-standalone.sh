@@ -56,7 +56,7 @@ startApp() {
 painted() { editorMostly "$lightBackground" || editorMostly "$darkBackground"; }
 # What the window shows instead, kept as unpainted.png, and what each of the app's threads waits on.
 unpaintedReport() {
-    echo "light $(colourShare "$lightBackground" "$(editorArea)"), dark $(colourShare "$darkBackground" "$(editorArea)") of the editor area $(editorArea);"
+    echo "light $(colourShare "$lightBackground" "$(editorArea)"), dark $(colourShare "$darkBackground" "$(editorArea)") of the editor area $(editorArea) of window $windowId;"
     keepShot unpainted.png
     ps -L -o tid=,stat=,wchan:24=,comm= -p "$appPid" | awk '{ printf " %s", $0 } END { print "" }'
 }

@@ -12,11 +12,13 @@ mutedStripHeight=30
 windowId=""
 shotFile="$work/shot.png"
 
-# Sets windowId to the window of the app started last ($appPid), found by its title; keeps it when
-# there is none.
+# Sets windowId to the window of the app started last ($appPid), found by its title once it is
+# mapped; keeps it when there is none. The framework's window makes a first X window of that title
+# and pid in its constructor and replaces it there, never mapped: on a busy machine a search can
+# meet it, and the scripts would go on asking for the size of a window that is gone.
 findWindow() {
     local found
-    found=$(bounded xdotool search --all --pid "$appPid" --name '^Quenvale$' 2>/dev/null | head -n 1) && [ -n "$found" ] && windowId=$found
+    found=$(bounded xdotool search --all --onlyvisible --pid "$appPid" --name '^Quenvale$' 2>/dev/null | head -n 1) && [ -n "$found" ] && windowId=$found
 }
 
 windowSize() { bounded xdotool getwindowgeometry "$windowId" | awk '/Geometry/ { print $2 }'; }
