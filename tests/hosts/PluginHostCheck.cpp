@@ -30,6 +30,9 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr double renderSeconds = 5.0;
+// How many pairs of editors the check opens at most while the host leaves the plug-in's window
+// clipped (see checkTwoEditors).
+constexpr int maxEditorAttempts = 4;
 
 // On Linux, JUCE 7.0.5's VST3 wrapper forgets the host's run loop for every open editor when any
 // one of them closes, so the others stop repainting; later JUCE versions count the editors.
@@ -181,7 +184,12 @@ private:
         checkPrograms (*instance, formatName);
         render (*instance, formatName);
         checkStateRoundTrip (description, *instance);
-        checkTwoEditors (description);
+
+        // QUENVALE_EDITOR_REPEATS=N runs the two-editor check N times, to tell a rare failure from none.
+        const auto editorRepeats = juce::jmax (1, juce::SystemStats::getEnvironmentVariable ("QUENVALE_EDITOR_REPEATS", "1").getIntValue());
+
+        for (int i = 0; i < editorRepeats; ++i)
+            checkTwoEditors (description);
     }
 
     std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::PluginDescription& description)
@@ -347,44 +355,105 @@ private:
     // still draw exactly as before, in the program's look and font, once it repaints.
     void checkTwoEditors (const juce::PluginDescription& description)
     {
-        auto older = createInstance (description);
-        auto newer = createInstance (description);
-        std::unique_ptr<juce::AudioProcessorEditor> olderEditor (older->createEditorIfNeeded());
-        std::unique_ptr<juce::AudioProcessorEditor> newerEditor (newer->createEditorIfNeeded());
-
-        if (! report.check (olderEditor != nullptr && newerEditor != nullptr, "two editors open"))
-            return;
-
         // Without a window manager the X server lacks atoms that JUCE's windows ask for, a harmless
         // error; JUCE's handler ignores it, but a plug-in's own copy of JUCE can have put back X's
         // default handler, which ends the process.
         XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
 
-        showOnDesktop (*olderEditor, 20);
-        showOnDesktop (*newerEditor, 700);
-        runMessageLoop (2000);
-        report.check (olderEditor->getWidth() == 600 && olderEditor->getHeight() == 500,
-                      "editor size " + juce::String (olderEditor->getWidth()) + " x " + juce::String (olderEditor->getHeight()));
-        const auto before = captureWhen (*olderEditor, "before", [] (const juce::Image& image) { return countColours (image) > 16; });
+        for (int attempt = 1;; ++attempt)
+        {
+            auto older = createInstance (description);
+            auto newer = createInstance (description);
+            std::unique_ptr<juce::AudioProcessorEditor> olderEditor (older->createEditorIfNeeded());
+            std::unique_ptr<juce::AudioProcessorEditor> newerEditor (newer->createEditorIfNeeded());
 
-        newerEditor.reset();
-        runMessageLoop (500);
-        const auto frozenKnown = currentFormat == &vst3 && vst3EditorsFreezeAfterOneCloses;
-        const auto after = captureWhen (*olderEditor, "after", [&] (const juce::Image& image) {
-            return frozenKnown || fractionOfSamePixels (before, image) > 0.999;
-        });
+            if (! report.check (olderEditor != nullptr && newerEditor != nullptr, "two editors open"))
+                return;
 
-        report.check (countColours (before) > 16, "the editor draws: " + juce::String (countColours (before)) + " colours");
-        const auto same = fractionOfSamePixels (before, after);
-        const auto what = "after the other editor closed, the editor draws as before: " + juce::String (100.0 * same, 2) + "% of pixels unchanged";
+            showOnDesktop (*olderEditor, 20);
+            showOnDesktop (*newerEditor, 700);
+            runMessageLoop (2000);
+            report.check (olderEditor->getWidth() == 600 && olderEditor->getHeight() == 500,
+                          "editor size " + juce::String (olderEditor->getWidth()) + " x " + juce::String (olderEditor->getHeight()));
+            const auto before = captureWhen (*olderEditor, "before", [] (const juce::Image& image) { return countColours (image) > 16; });
 
-        if (frozenKnown)
-            std::cout << "known: " << what << " (JUCE 7.0.5's VST3 wrapper stops serving the other editor)" << std::endl;
-        else
-            report.check (same > 0.999, what);
+            // JUCE's LV2 hosting shows the plug-in's window inside a window of its own, which it sizes
+            // only when the plug-in's window changes afterwards; when that window has settled before
+            // the host listens to it (more often on a loaded machine), the host's window stays one
+            // pixel wide and the editor black for good. That pair of editors is opened again.
+            if (countColours (before) <= 16 && attempt < maxEditorAttempts && hostClipsPluginWindow (*olderEditor))
+            {
+                std::cout << "known: the host's window around the plug-in's window stayed smaller than it; opening both editors again"
+                          << " (JUCE's LV2 hosting)" << std::endl;
+                newerEditor.reset();
+                olderEditor.reset();
+                runMessageLoop (200);
+                continue;
+            }
 
-        olderEditor.reset();
-        runMessageLoop (200);
+            newerEditor.reset();
+            runMessageLoop (500);
+            const auto frozenKnown = currentFormat == &vst3 && vst3EditorsFreezeAfterOneCloses;
+            const auto after = captureWhen (*olderEditor, "after", [&] (const juce::Image& image) {
+                return frozenKnown || fractionOfSamePixels (before, image) > 0.999;
+            });
+
+            report.check (countColours (before) > 16, "the editor draws: " + juce::String (countColours (before)) + " colours");
+            const auto same = fractionOfSamePixels (before, after);
+            const auto what = "after the other editor closed, the editor draws as before: " + juce::String (100.0 * same, 2) + "% of pixels unchanged";
+
+            if (frozenKnown)
+                std::cout << "known: " << what << " (JUCE 7.0.5's VST3 wrapper stops serving the other editor)" << std::endl;
+            else
+                report.check (same > 0.999, what);
+
+            olderEditor.reset();
+            runMessageLoop (200);
+            return;
+        }
+    }
+
+    // Whether a window inside the editor's window reaches past the right or bottom edge of the one
+    // that holds it, as the plug-in's window does in a host's window that was never sized.
+    static bool hostClipsPluginWindow (juce::Component& editor)
+    {
+        auto* display = XOpenDisplay (nullptr);
+
+        if (display == nullptr)
+            return false;
+
+        const auto clips = clipsAChild (display, static_cast<Window> (reinterpret_cast<juce::pointer_sized_uint> (editor.getWindowHandle())));
+        XCloseDisplay (display);
+        return clips;
+    }
+
+    static bool clipsAChild (Display* display, Window window)
+    {
+        XWindowAttributes attributes {};
+        Window root {}, parent {}, *children = nullptr;
+        unsigned int numChildren = 0;
+
+        if (XGetWindowAttributes (display, window, &attributes) == 0
+            || XQueryTree (display, window, &root, &parent, &children, &numChildren) == 0)
+            return false;
+
+        auto clips = false;
+
+        for (unsigned int i = 0; i < numChildren && ! clips; ++i)
+        {
+            XWindowAttributes child {};
+
+            if (XGetWindowAttributes (display, children[i], &child) != 0 && child.map_state == IsViewable
+                && (child.x + child.width > attributes.width || child.y + child.height > attributes.height))
+                clips = true;
+            else
+                clips = clipsAChild (display, children[i]);
+        }
+
+        if (children != nullptr)
+            XFree (children);
+
+        return clips;
     }
 
     // Covered by another window and uncovered again, the editor has to repaint all of itself.
