@@ -45,9 +45,9 @@ now() { date +%s.%N; }
 since() { awk -v start="$1" -v end="$(now)" 'BEGIN { printf "%.2f", end - start }'; }
 
 # Started the way a terminal starts it, with every signal's default in place (a script's background
-# job would otherwise ignore SIGINT). Returns once the editor has painted.
+# job would otherwise ignore SIGINT). Arguments go to the app. Returns once the editor has painted.
 startApp() {
-    env --default-signal=INT,HUP "$app" >> "$appLog" 2>&1 &
+    env --default-signal=INT,HUP "$app" "$@" >> "$appLog" 2>&1 &
     appPid=$!
     pids+=("$appPid")
     waitFor 30 findWindow || fail "no Quenvale window appeared"
@@ -119,9 +119,6 @@ measureCpu() {
 }
 
 stoppedLines() { grep -c "^Quenvale: audio device stopped" "$appLog" || true; }
-
-# Identity and time of the settings file as last written (it is written anew, then renamed).
-settingsStamp() { stat -c '%i %y' "$settingsFile"; }
 
 # The device banner appears; $1 is when the device went, $2 what happened then.
 expectDeviceStrip() {
@@ -225,24 +222,15 @@ case "$case" in
             # The settings hold no window position, so only a save at the quit can put it there.
             rm -rf "$HOME"
             "$helper" settings "$settingsFile"
-            startApp
-            sleep 1.5 # past the periodic save's first check, which saves whatever the start changed
-            darkMode=Off
-            # The theme is toggled until a toggle is seen on screen before the periodic save writes
-            # it, so that only the save at the quit can keep it. On a loaded machine the screenshot
-            # that confirms a toggle can take longer than the save's period, hence several attempts.
-            for attempt in $(seq 10); do
-                stamp=$(settingsStamp)
-                clickThemeToggle
-                changedAt=$(now)
-                if [ "$darkMode" = Off ]; then darkMode=On; else darkMode=Off; fi
-                expectedColour=$([ "$darkMode" = On ] && echo "$darkBackground" || echo "$lightBackground")
-                # The background at the editor's top edge, where nothing else is drawn.
-                waitFor 10 eval '[ "$(editorPixel 300 10)" = "$expectedColour" ]' || fail "SIG$signal: the click on the theme toggle did not take"
-                [ "$(settingsStamp)" = "$stamp" ] && break
-                [ "$attempt" -lt 10 ] || fail "SIG$signal: the periodic save came first ten times"
-                echo "note: SIG$signal: the periodic save came first; toggling again"
-            done
+            # With the periodic save an hour away, only the save at the quit can keep the change.
+            startApp --state-check-interval-ms 3600000
+            clickThemeToggle
+            changedAt=$(now)
+            darkMode=On
+            expectedColour=$darkBackground
+            # The background at the editor's top edge, where nothing else is drawn.
+            waitFor 10 eval '[ "$(editorPixel 300 10)" = "$expectedColour" ]' || fail "SIG$signal: the click on the theme toggle did not take"
+            "$helper" show "$settingsFile" | grep -q "^darkMode Off$" || fail "SIG$signal: the change was saved before the signal"
             position=$(windowPosition)
             beforeSignal=$(since "$changedAt")
             quitApp "$signal"

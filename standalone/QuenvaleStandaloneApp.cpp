@@ -17,6 +17,15 @@ Options:
   --help    show this text
 )";
 
+// How often the state is checked for a change to save, in milliseconds. Only the tests set it: a
+// long interval leaves the save at a quit the only one, so a check of that save races nothing.
+int findStateCheckIntervalMs (const juce::StringArray& arguments)
+{
+    const auto index = arguments.indexOf ("--state-check-interval-ms");
+    const auto intervalMs = index >= 0 ? arguments[index + 1].getIntValue() : 0;
+    return intervalMs > 0 ? intervalMs : StandaloneStateSaver::defaultCheckIntervalMs;
+}
+
 juce::PropertiesFile::Options makeSettingsOptions()
 {
     juce::PropertiesFile::Options options;
@@ -86,7 +95,8 @@ void QuenvaleStandaloneApp::initialise (const juce::String&)
         }
     }
 
-    mainWindow = std::make_unique<QuenvaleStandaloneWindow> (getApplicationName(), appProperties.getUserSettings());
+    mainWindow = std::make_unique<QuenvaleStandaloneWindow> (getApplicationName(), appProperties.getUserSettings(),
+                                                             findStateCheckIntervalMs (getCommandLineParameterArray()));
 
     if (notice.isNotEmpty())
         mainWindow->showNotice (notice);

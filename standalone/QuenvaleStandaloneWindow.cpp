@@ -1,10 +1,11 @@
 #include "QuenvaleStandaloneWindow.h"
 
-QuenvaleStandaloneWindow::QuenvaleStandaloneWindow (const juce::String& title, juce::PropertySet* settings)
+QuenvaleStandaloneWindow::QuenvaleStandaloneWindow (const juce::String& title, juce::PropertySet* settings, int stateCheckIntervalMs)
     : juce::StandaloneFilterWindow (title,
                                     juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                                     settings,
-                                    false)
+                                    false),
+      stateSaver ([this] { return pluginHolder->processor.get(); }, [this] { saveState(); }, stateCheckIntervalMs)
 {
     deviceBanner.setMessage (juce::String (juce::CharPointer_UTF8 ("Audio device stopped \xe2\x80\x94 retrying")));
     Component::addChildComponent (deviceBanner);

@@ -15,7 +15,7 @@
 class QuenvaleStandaloneWindow : public juce::StandaloneFilterWindow
 {
 public:
-    QuenvaleStandaloneWindow (const juce::String& title, juce::PropertySet* settings);
+    QuenvaleStandaloneWindow (const juce::String& title, juce::PropertySet* settings, int stateCheckIntervalMs);
     ~QuenvaleStandaloneWindow() override;
 
     // Shows a message until the user dismisses it.
@@ -37,7 +37,7 @@ private:
     StatusBanner deviceBanner { "Settings...", [this] { pluginHolder->showAudioSettingsDialog(); } };
     StatusBanner noticeBanner { "OK", [this] { noticeBanner.setVisible (false); bannersChanged(); }, 2 };
     std::unique_ptr<AudioDeviceWatcher> deviceWatcher;
-    StandaloneStateSaver stateSaver { [this] { return pluginHolder->processor.get(); }, [this] { saveState(); } };
+    StandaloneStateSaver stateSaver;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenvaleStandaloneWindow)
 };

@@ -9,10 +9,12 @@
 class StandaloneStateSaver : private juce::Timer
 {
 public:
+    static constexpr int defaultCheckIntervalMs = 1000;
+
     // The wrapper makes a new processor when the user resets its state, so the processor to watch
     // is asked for at every check.
     StandaloneStateSaver (std::function<juce::AudioProcessor*()> currentProcessor, std::function<void()> saveState,
-                          int checkIntervalMs = 1000);
+                          int checkIntervalMs = defaultCheckIntervalMs);
     ~StandaloneStateSaver() override;
 
     // Message thread: calls the save function if the state differs from the last one saved.
