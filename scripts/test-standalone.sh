@@ -230,7 +230,8 @@ case "$case" in
             expectedColour=$darkBackground
             # The background at the editor's top edge, where nothing else is drawn.
             waitFor 10 eval '[ "$(editorPixel 300 10)" = "$expectedColour" ]' || fail "SIG$signal: the click on the theme toggle did not take"
-            "$helper" show "$settingsFile" | grep -q "^darkMode Off$" || fail "SIG$signal: the change was saved before the signal"
+            "$helper" show "$settingsFile" > "$work/shown.txt" || fail "SIG$signal: the settings file cannot be read or holds no state"
+            grep -q "^darkMode Off$" "$work/shown.txt" || fail "SIG$signal: the change was saved before the signal"
             position=$(windowPosition)
             beforeSignal=$(since "$changedAt")
             quitApp "$signal"
