@@ -33,7 +33,9 @@ if [ "${1:-}" = "--tests" ]; then
         clang-22 libclang-rt-22-dev
         # The engine's tests built for arm64 and run through emulation; JUCE's core links zlib.
         g++-aarch64-linux-gnu qemu-user zlib1g-dev:arm64
-        jackd2 jack-capture xvfb xauth xdotool x11-utils imagemagick lilv-utils jalv
+        # The virtual display and JACK server; the check helpers read and click windows through
+        # XTest and record through their own JACK client.
+        jackd2 xvfb xauth x11-utils libxtst-dev lilv-utils jalv
         # ps, for what a test script that overruns its time is waiting on.
         procps
         # The renderer's stream is read back as a user's pipe would: into sox.
@@ -62,8 +64,13 @@ if ! command -v npm >/dev/null 2>&1; then
 fi
 
 if [ "${1:-}" = "--tests" ]; then
-    # Ardour for the headless host check (its ardour7-lua); what it recommends serves only its window.
+    # Ardour for the headless host check (its ardour7-lua or ardour8-lua); what it recommends serves only its window.
     installMissingPackages --no-install-recommends ardour
+    # PipeWire with WirePlumber, its ALSA plug-in, its JACK library and pw-record (pipewire-bin),
+    # for the app on the sound server of today's desktops: scripts/test-pipewire.sh starts a server
+    # of its own. What they recommend (a D-Bus user session, rtkit, the PulseAudio server) serves
+    # nothing of it. With pipewire-alsa, ALSA's default device is PipeWire's, as on a desktop.
+    installMissingPackages --no-install-recommends pipewire pipewire-bin wireplumber pipewire-alsa pipewire-jack
 fi
 
 "$(dirname "$0")/lib/fetch-juce.sh"

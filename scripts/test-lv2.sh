@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The LV2 plug-in in Debian's own LV2 tools: lv2info describes it, and jalv plays it on the tests'
-# JACK server (CTest's fixture) while jack_capture records it for the recording checks.
+# JACK server (CTest's fixture) while the check helper records it for the recording checks.
 # Usage: test-lv2.sh LV2_FOLDER CHECK_HELPER LV2_URI [SECONDS]
 set -euo pipefail
 
@@ -51,5 +51,5 @@ if ! waitFor 30 bash -c 'jack_lsp | grep -q "^Quenvale:audio_out_2$"'; then
     exit 1
 fi
 
-recordAndCheck "$seconds" --port Quenvale:audio_out_1 --port Quenvale:audio_out_2 || failures=$((failures + 1))
+recordAndCheck "$seconds" Quenvale:audio_out_1 Quenvale:audio_out_2 || failures=$((failures + 1))
 [ "$failures" -eq 0 ]

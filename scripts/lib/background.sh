@@ -114,18 +114,11 @@ startService() {
     fi
 }
 
-# True once Quenvale's output is connected to the JACK server's playback ports: it plays.
-quenvalePlaysOnJack() { bounded jack_lsp -c 2>/dev/null | grep -A2 "^system:playback_1" | grep -q "Quenvale"; }
-
-# Records SECONDS of what plays on the JACK server (into its playback ports, or from the --port
-# options after it) and runs the recording checks of $helper on it.
+# Records SECONDS of what plays on the JACK server (into its playback ports, or from the two ports
+# after it) with $helper's own JACK client, and runs the recording checks on it.
 recordAndCheck() {
     local seconds=$1
     shift
-    rm -f "$work/recording.wav"
-    timeout $((seconds + 60)) jack_capture --daemon --recording-time "$seconds" --bitdepth 32 "$@" "$work/recording.wav"
-    "$helper" check "$work/recording.wav" "$seconds"
+    "$helper" record "$seconds" "$work/recording.wav" "$@"
 }
 
-# Clock ticks (user + system) used so far by the process or thread whose /proc stat file is $1.
-cpuTicks() { awk '{ sub (/^.*\) /, ""); print $12 + $13 }' "$1"; }

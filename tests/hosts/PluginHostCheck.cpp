@@ -10,6 +10,7 @@
 // Needs a display. Prints one line per finding; exits non-zero when a check fails.
 #include "support/CheckReport.h"
 #include "support/RecordingCheck.h"
+#include "support/X11Screen.h"
 #include "tools/WavFileWriter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -498,18 +499,20 @@ private:
         }
     }
 
-    // What the X server shows of the window, plug-in's own child windows included.
+    // What the X server shows of the window, plug-in's own child windows included, kept as a file.
     juce::Image captureWindow (juce::Component& window, const juce::String& name)
     {
+        const auto image = X11Screen().capture (static_cast<X11Screen::WindowId> (reinterpret_cast<juce::pointer_sized_uint> (window.getWindowHandle())));
         const auto file = work.getChildFile (currentFormat->getName() + "-editor-" + name + ".png");
         file.deleteFile();
-        const auto windowId = juce::String (static_cast<juce::uint64> (reinterpret_cast<juce::pointer_sized_uint> (window.getWindowHandle())));
-        juce::ChildProcess import;
 
-        if (import.start (juce::StringArray { "import", "-window", windowId, file.getFullPathName() }))
-            import.waitForProcessToFinish (20000);
+        if (image.isValid())
+        {
+            juce::FileOutputStream stream (file);
+            juce::PNGImageFormat().writeImageToStream (image, stream);
+        }
 
-        return juce::ImageFileFormat::loadFrom (file);
+        return image;
     }
 
     static int countColours (const juce::Image& image)

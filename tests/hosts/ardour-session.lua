@@ -1,4 +1,4 @@
--- Ardour 7 headless (ardour7-lua), driven by scripts/test-ardour.sh; one step per run:
+-- Ardour 7 or 8 headless (ardour7-lua or ardour8-lua), driven by scripts/test-ardour.sh; one step per run:
 --
 --   create FOLDER NAME TYPE PLUGIN WAV
 --     a new 48 kHz session NAME in FOLDER on the "None (Dummy)" backend, the plug-in (TYPE "LV2" or
@@ -301,7 +301,7 @@ end
 local steps = { create = create, reload = reload }
 local step = steps[arg[1]]
 if step == nil then
-    print ("usage: ardour7-lua ardour-session.lua create FOLDER NAME TYPE PLUGIN WAV | reload FOLDER NAME TYPE STATE_READER")
+    print ("usage: ardour8-lua|ardour7-lua ardour-session.lua create FOLDER NAME TYPE PLUGIN WAV | reload FOLDER NAME TYPE STATE_READER")
     os.exit (2)
 end
 step (table.unpack (arg, 2))
