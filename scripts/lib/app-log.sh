@@ -9,10 +9,3 @@ withoutMissingMidiDevice() {
         grep -v -x "JUCE Assertion failure in juce_Midi_linux.cpp:539" || true
     fi
 }
-
-# JUCE's JACK device asserts that the server's report of shutting the client down carries no error
-# code, which it always does when the server goes away under the app. Excused only where a test
-# kills the server under the app, only that line, as CTest found it in JUCE's source.
-withoutJackServerShutdown() {
-    grep -v -x "$QUENVALE_JACK_SHUTDOWN_ASSERTION" || true
-}

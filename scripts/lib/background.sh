@@ -7,12 +7,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/wait-for.sh"
 work=$(mktemp -d)
 pids=()
 services=()
-# What the apps said passes through this on its way out; a test can set a filter from app-log.sh.
-appLogFilter=cat
 
 # Stops each program before the one started before it, then the services: an app must be gone
 # before its JACK server goes, or it sees the server vanish under it. Then prints what the apps
-# said (CTest fails a test on JUCE's assertion and leak reports in it), through appLogFilter.
+# said (CTest fails a test on JUCE's assertion and leak reports in it).
 stopBackground() {
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         stopAndWait "${pids[i]}"
@@ -26,7 +24,7 @@ stopBackground() {
     for log in "$work"/*.app.log; do
         if [ -s "$log" ]; then
             echo "Output of $(basename "$log" .app.log):"
-            withoutMissingMidiDevice < "$log" | "$appLogFilter"
+            withoutMissingMidiDevice < "$log"
         fi
     done
     rm -rf "$work"
