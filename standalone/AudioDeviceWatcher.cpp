@@ -112,9 +112,24 @@ void AudioDeviceWatcher::reopenChosenDevice()
 
     // The device manager scans for devices only once; a server that came back must be seen anew.
     for (auto* type : deviceManager.getAvailableDeviceTypes())
-        if (type->getTypeName() == typeName)
+        if (chosen == nullptr || type->getTypeName() == typeName)
             type->scanForDevices();
 
     deviceManager.closeAudioDevice();
     deviceManager.initialise (numInputs, numOutputs, chosen.get(), false);
+
+    if (chosen == nullptr)
+        openAnyDefaultDevice (deviceManager);
+}
+
+void AudioDeviceWatcher::openAnyDefaultDevice (juce::AudioDeviceManager& deviceManager)
+{
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+    {
+        if (deviceManager.getCurrentAudioDevice() != nullptr)
+            return;
+
+        // Not as the user's choice: the next start looks again for a default device that opens.
+        deviceManager.setCurrentAudioDeviceType (type->getTypeName(), false);
+    }
 }

@@ -6,8 +6,8 @@
 #include <functional>
 
 // Notices when the audio device stops calling back (its server died, or it never opened) and keeps
-// trying to reopen the device setup the user chose, until sound is back. Lives on the message
-// thread; the audio thread only counts its callbacks.
+// trying to reopen the device setup the user chose (or, if none, any default device), until sound
+// is back. Lives on the message thread; the audio thread only counts its callbacks.
 class AudioDeviceWatcher : private juce::AudioIODeviceCallback,
                            private juce::Timer
 {
@@ -20,6 +20,13 @@ public:
     ~AudioDeviceWatcher() override;
 
     bool isPlaying() const noexcept { return playing; }
+
+    // Where the user has chosen no device, the framework opens the default device of the first
+    // device type that lists any, and tries no other when that one does not open. ALSA lists
+    // PipeWire's default device wherever PipeWire's ALSA plug-in is installed, whether PipeWire runs
+    // or not (a JACK user may have stopped it), so this tries the default device of each device
+    // type in turn until one opens.
+    static void openAnyDefaultDevice (juce::AudioDeviceManager& deviceManager);
 
     static constexpr int checkIntervalMs = 500;
     static constexpr int checksBetweenRetries = 4;
