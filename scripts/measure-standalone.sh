@@ -17,8 +17,9 @@ startService jack
 startService display
 export HOME="$work/home"
 
-# True once Quenvale's output is connected to the JACK server's playback ports: it plays.
-quenvalePlaysOnJack() { bounded jack_lsp -c 2>/dev/null | grep -A2 "^system:playback_1" | grep -q "Quenvale"; }
+# True once Quenvale's output is connected to the JACK server's playback ports: it plays. (The last
+# grep reads all its input: an early exit would fail the pipe under pipefail.)
+quenvalePlaysOnJack() { bounded jack_lsp -c 2>/dev/null | grep -A2 "^system:playback_1" | grep "Quenvale" > /dev/null; }
 # Clock ticks (user + system) used so far by the process or thread whose /proc stat file is $1.
 cpuTicks() { awk '{ sub (/^.*\) /, ""); print $12 + $13 }' "$1"; }
 
