@@ -29,7 +29,8 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$
 unset PIPEWIRE_REMOTE PIPEWIRE_RUNTIME_DIR DBUS_SESSION_BUS_ADDRESS
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d" "$XDG_CONFIG_HOME/pipewire/jack.conf.d" \
-    "$XDG_CONFIG_HOME/wireplumber/main.lua.d" "$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d"
+    "$XDG_CONFIG_HOME/wireplumber/main.lua.d" "$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d" \
+    "$XDG_CONFIG_HOME/wireplumber/wireplumber.conf.d"
 settingsFile="$HOME/.config/Quenvale.settings"
 appLog="$work/Quenvale.app.log"
 
@@ -59,6 +60,23 @@ libcamera_monitor.enabled = false
 default_access.properties["enable-flatpak-portal"] = false
 EOF
 echo "bluez_monitor.enabled = false" > "$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d/51-quenvale-test.lua"
+# WirePlumber 0.5 (Debian 13) reads no Lua configuration: the same in its own form. Each version
+# ignores the other's files.
+cat > "$XDG_CONFIG_HOME/wireplumber/wireplumber.conf.d/51-quenvale-test.conf" << EOF
+wireplumber.profiles = {
+    main = {
+        monitor.alsa = disabled
+        monitor.alsa-midi = disabled
+        monitor.bluez = disabled
+        monitor.bluez-midi = disabled
+        monitor.v4l2 = disabled
+        monitor.libcamera = disabled
+        support.dbus = disabled
+        support.reserve-device = disabled
+        support.portal-permissionstore = disabled
+    }
+}
+EOF
 # jackd calls the sound card "system", and so do the app's settings; PipeWire's JACK library names
 # ports after their node unless told to call the default sink so.
 echo "jack.properties = { jack.default-as-system = true }" > "$XDG_CONFIG_HOME/pipewire/jack.conf.d/quenvale-test.conf"
