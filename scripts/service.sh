@@ -43,9 +43,24 @@ stop() {
     rm -f "$pidFile"
 }
 
+# A server of this tree's own (its display number and server name are the tree's) that a run cut
+# short left behind with its pid file gone, as when the build folder was removed meanwhile.
+stopLeftover() {
+    local pattern
+    if [ "$service" = display ]; then
+        [ -n "${DISPLAY:-}" ] || return 0
+        pattern="Xvfb $DISPLAY .*"
+    else
+        pattern="jackd --no-realtime -n $JACK_DEFAULT_SERVER .*"
+    fi
+    pkill -x -f "$pattern" || return 0
+    waitFor 10 eval '! pgrep -x -f "$pattern"' || pkill -KILL -x -f "$pattern" || true
+}
+
 start() {
     # Whatever a run that was cut short left behind.
     stop
+    stopLeftover
     mkdir -p "$folder"
     if [ "$service" = display ]; then
         rm -f "$folder/display"
