@@ -54,19 +54,25 @@ for format in VST3 LV2; do
     [ "$format" = LV2 ] && plugin=$lv2Uri
     session="$work/$format"
 
-    status=0
-    runArdour create "$session" Quenvale "$format" "$plugin" "$work/$format.wav" || status=$?
-
-    # Ardour 7.3 itself now and then dies of a corrupted heap as an export ends (see TESTING.md).
-    # The session was saved before the export, so a crash (SIGABRT or SIGSEGV) after a whole
-    # export file is written still leaves everything to check; the recording check below judges
-    # whether the file is whole. Any other failure, or a crash without the file, fails here.
-    if [ "$status" -eq 134 ] || [ "$status" -eq 139 ]; then
-        if [ -s "$work/$format.wav" ]; then
-            echo "Ardour crashed (exit $status) as its export ended; checking what it wrote."
-            status=0
+    # Ardour 7.3 itself now and then dies of a corrupted heap around an export, with its own synth
+    # alone on the track too (see TESTING.md). The session is saved before the export, so after such
+    # a crash (SIGABRT or SIGSEGV) a whole export file still leaves everything to check; when the
+    # crash cut the file short, the export runs again, at most three times in all. Any other
+    # failure fails here.
+    for attempt in 1 2 3; do
+        status=0
+        rm -rf "$session" "$work/$format.wav"
+        runArdour create "$session" Quenvale "$format" "$plugin" "$work/$format.wav" || status=$?
+        if [ "$status" -ne 134 ] && [ "$status" -ne 139 ]; then
+            break
         fi
-    fi
+        if "$helper" check "$work/$format.wav" "$seconds" > "$work/crashed-export-check.txt"; then
+            echo "known: Ardour crashed (exit $status) as its export ended; the file it wrote is whole"
+            status=0
+            break
+        fi
+        echo "known: Ardour crashed (exit $status) during its export (attempt $attempt), leaving the file cut short"
+    done
     if [ "$status" -ne 0 ]; then
         failures=$((failures + 1))
         continue
