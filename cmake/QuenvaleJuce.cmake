@@ -1,15 +1,17 @@
 # Where JUCE comes from: a source tree named by the cache or environment variable, else an installed
 # JUCE 8 package, else the JUCE 8 tree that scripts/lib/fetch-juce.sh fetched from Debian's archive,
-# else Debian 12's juce-modules-source (JUCE 7), which still builds and passes the tests.
+# else Debian 12's juce-modules-source (JUCE 7), which still builds and passes the tests. With
+# QUENVALE_JUCE_7, JUCE 7 alone: an installed JUCE 7 package, else the JUCE 7 tree that
+# scripts/lib/fetch-juce.sh 7 fetched (where the system's package is JUCE 8, as on Debian 13).
 # Sets QUENVALE_JUCE_VERSION.
 
 set(QUENVALE_JUCE_DIR "" CACHE PATH
     "A JUCE source tree (for example JUCE 8) to build with instead of the installed JUCE package")
-option(QUENVALE_JUCE_7 "Build on Debian 12's JUCE 7.0.5 even where a JUCE 8 is at hand" OFF)
+option(QUENVALE_JUCE_7 "Build on JUCE 7 (Debian 12's 7.0.5) even where a JUCE 8 is at hand" OFF)
 set(QUENVALE_JUCE_COMPILE_OPTIONS "" CACHE STRING
     "Compile options for JUCE's own module sources alone (for example -O0 in trees whose tests time nothing of JUCE's)")
 
-# Kept outside the source tree, for every build tree and checkout: the JUCE 8 tree that
+# Kept outside the source tree, for every build tree and checkout: the JUCE trees that
 # scripts/lib/fetch-juce.sh fetched, and the checked typeface.
 if(DEFINED ENV{QUENVALE_CACHE_DIR})
     set(defaultCacheDir "$ENV{QUENVALE_CACHE_DIR}")
@@ -20,6 +22,19 @@ else()
 endif()
 set(QUENVALE_CACHE_DIR "${defaultCacheDir}" CACHE PATH "Where fetched JUCE trees and the typeface are kept")
 
+# The newest checked tree that scripts/lib/fetch-juce.sh fetched of a JUCE major, or "".
+function(quenvale_find_fetched_juce major result)
+    file(GLOB trees LIST_DIRECTORIES true "${QUENVALE_CACHE_DIR}/juce-${major}.*")
+    list(SORT trees COMPARE NATURAL ORDER DESCENDING)
+    foreach(tree IN LISTS trees)
+        if(EXISTS "${tree}/.quenvale-checked")
+            set(${result} "${tree}" PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    set(${result} "" PARENT_SCOPE)
+endfunction()
+
 if(QUENVALE_JUCE_7)
     set(QUENVALE_JUCE_DIR "" CACHE PATH "" FORCE)
 elseif(NOT QUENVALE_JUCE_DIR AND DEFINED ENV{QUENVALE_JUCE_DIR})
@@ -28,14 +43,32 @@ endif()
 if(NOT QUENVALE_JUCE_DIR AND NOT QUENVALE_JUCE_7)
     find_package(JUCE 8 CONFIG QUIET)
     if(NOT JUCE_FOUND)
-        file(GLOB fetchedJuceTrees LIST_DIRECTORIES true "${QUENVALE_CACHE_DIR}/juce-8.*")
-        list(SORT fetchedJuceTrees COMPARE NATURAL ORDER DESCENDING)
-        foreach(tree IN LISTS fetchedJuceTrees)
-            if(EXISTS "${tree}/.quenvale-checked")
-                set(QUENVALE_JUCE_DIR "${tree}" CACHE PATH "" FORCE)
+        quenvale_find_fetched_juce(8 juce8Dir)
+        if(juce8Dir)
+            set(QUENVALE_JUCE_DIR "${juce8Dir}" CACHE PATH "" FORCE)
+        endif()
+    endif()
+endif()
+if(QUENVALE_JUCE_7)
+    # Debian's JUCE package matches only its exact version, so a request for 7 rejects 7.0.5 too; it
+    # is then taken by the version find_package considered. An installed JUCE 8 is never loaded, as
+    # its targets would clash with those of a JUCE 7 tree.
+    find_package(JUCE 7 CONFIG QUIET)
+    if(NOT JUCE_FOUND)
+        foreach(version config IN ZIP_LISTS JUCE_CONSIDERED_VERSIONS JUCE_CONSIDERED_CONFIGS)
+            if(version MATCHES "^7\\.")
+                get_filename_component(configDir "${config}" DIRECTORY)
+                find_package(JUCE "${version}" EXACT CONFIG QUIET PATHS "${configDir}" NO_DEFAULT_PATH)
                 break()
             endif()
         endforeach()
+    endif()
+    if(NOT JUCE_FOUND)
+        quenvale_find_fetched_juce(7 juce7Dir)
+        if(NOT juce7Dir)
+            message(FATAL_ERROR "QUENVALE_JUCE_7 needs JUCE 7: Debian 12's juce-modules-source, or the JUCE 7 tree that scripts/lib/fetch-juce.sh 7 fetches into ${QUENVALE_CACHE_DIR} (scripts/setup.sh --tests does either).")
+        endif()
+        set(QUENVALE_JUCE_DIR "${juce7Dir}")
     endif()
 endif()
 if(QUENVALE_JUCE_DIR)

@@ -2,9 +2,9 @@
 # Installs, from Debian's packages only, what building and running Quenvale need: the compiler and
 # build tools, the libraries JUCE's modules build against, npm for the font, and JUCE 8 (Debian's
 # own package where it is JUCE 8, as on Debian 13, else scripts/lib/fetch-juce.sh fetches its source
-# from Debian's archive). With --tests, also what the tests need: the test frameworks, Debian 12's
-# JUCE 7 for the fallback tree, clang 22 for the sanitizer builds, the arm64 cross compiler and
-# emulator, the virtual display, JACK and the hosts.
+# from Debian's archive). With --tests, also what the tests need: the test frameworks, JUCE 7 for the
+# fallback tree (Debian 12's package, else fetched from Debian 12's archive), clang 22 for the
+# sanitizer builds, the arm64 cross compiler and emulator, the virtual display, JACK and the hosts.
 set -euo pipefail
 
 source "$(dirname "$0")/lib/packages.sh"
@@ -25,11 +25,9 @@ packages=(
 if [ "${1:-}" = "--tests" ]; then
     packages+=(
         libgtest-dev libbenchmark-dev clang-format time
-        # Debian 12's JUCE 7.0.5, for the juce7 tree.
-        juce-modules-source
         # file lets CPack find the binaries whose libraries become the Debian package's dependencies.
         file
-        # RealtimeSanitizer and libFuzzer, from Debian's security suite.
+        # RealtimeSanitizer and libFuzzer: Debian 12 has them in its security suite, Debian 13 in a point release.
         clang-22 libclang-rt-22-dev
         # The engine's tests built for arm64 and run through emulation; JUCE's core links zlib.
         g++-aarch64-linux-gnu qemu-user zlib1g-dev:arm64
@@ -54,6 +52,15 @@ installMissingPackages "${packages[@]}"
 juceMajor=$(apt-cache policy juce-modules-source 2>/dev/null | sed -nE 's/^ *Candidate: ([0-9]+)\..*/\1/p')
 if [ "${juceMajor:-0}" = 8 ]; then
     installMissingPackages --no-install-recommends juce-modules-source
+fi
+# The juce7 tree builds on JUCE 7.0.5: Debian 12's own package, else its source from Debian 12's
+# archive.
+if [ "${1:-}" = "--tests" ]; then
+    if [ "${juceMajor:-0}" = 7 ]; then
+        installMissingPackages juce-modules-source
+    else
+        "$(dirname "$0")/lib/fetch-juce.sh" 7
+    fi
 fi
 
 # The font is fetched with npm pack at configure time; any npm on the PATH will do. What Debian's
