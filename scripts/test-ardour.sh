@@ -44,9 +44,21 @@ VST3_PATH=$(dirname "$vst3Bundle")
 # Without its window, Ardour takes VST3 plug-ins only from its scan cache; its scanner fills that.
 LD_LIBRARY_PATH=/usr/lib/$ardour timeout 60 "/usr/lib/$ardour/ardour-vst3-scanner" -q "$vst3Bundle"
 
+# One step of tests/hosts/ardour-session.lua, its output kept in $work/step.log too. Ardour 8.12's
+# ardour8-lua now and then aborts as it exits, after any script ("FATAL: exception not rethrown",
+# see TESTING.md), so a crash once the script printed its verdict "passed" passes.
 runArdour() {
-    timeout 120 "$ardour-lua" "$hosts/ardour-session.lua" "$@"
+    local status=0
+    timeout 120 "$ardour-lua" "$hosts/ardour-session.lua" "$@" 2>&1 | tee "$work/step.log" || status=$?
+    if crashed "$status" && grep -qx passed "$work/step.log"; then
+        echo "known: Ardour crashed (exit $status) as it exited, after every check passed"
+        status=0
+    fi
+    return "$status"
 }
+
+# Killed by SIGABRT or SIGSEGV.
+crashed() { [ "$1" -eq 134 ] || [ "$1" -eq 139 ]; }
 
 for format in VST3 LV2; do
     echo "== $format"
@@ -58,12 +70,12 @@ for format in VST3 LV2; do
     # alone on the track too (see TESTING.md). The session is saved before the export, so after such
     # a crash (SIGABRT or SIGSEGV) a whole export file still leaves everything to check; when the
     # crash cut the file short, the export runs again, at most three times in all. Any other
-    # failure fails here.
+    # failure, or a crash after a failed check, fails here.
     for attempt in 1 2 3; do
         status=0
         rm -rf "$session" "$work/$format.wav"
         runArdour create "$session" Quenvale "$format" "$plugin" "$work/$format.wav" || status=$?
-        if [ "$status" -ne 134 ] && [ "$status" -ne 139 ]; then
+        if ! crashed "$status" || grep -q "^FAIL:" "$work/step.log"; then
             break
         fi
         if "$helper" check "$work/$format.wav" "$seconds" > "$work/crashed-export-check.txt"; then

@@ -11,7 +11,8 @@
 --     plug-in's own restored state for the LV2 (Ardour's controls cannot show an LV2 value, see
 --     TESTING.md), read from a snapshot saved after the reload by STATE_READER.
 --
--- Prints "ok:" or "FAIL:" per check; exits non-zero on any failure.
+-- Prints "ok:" or "FAIL:" per check, then "passed" or "failed: N checks"; exits non-zero on any
+-- failure.
 
 local exportPresetId = "0f3e6b6a-2f55-4c1d-9a57-3b8e0c4d2a10"
 local sampleRate = 48000
@@ -47,7 +48,10 @@ local function check (ok, what)
     return ok
 end
 
+-- Ardour 8.12's ardour8-lua now and then aborts as it exits, after any script, so the verdict is
+-- printed first for scripts/test-ardour.sh to read.
 local function finish ()
+    print (failures == 0 and "passed" or "failed: " .. failures .. " checks")
     io.stdout:flush ()
     os.exit (failures == 0 and 0 or 1)
 end
