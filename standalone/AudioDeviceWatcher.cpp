@@ -60,14 +60,17 @@ void AudioDeviceWatcher::audioDeviceIOCallbackWithContext (const float* const*,
     callbackCount.fetch_add (1, std::memory_order_relaxed);
 }
 
-void AudioDeviceWatcher::timerCallback()
+void AudioDeviceWatcher::checkDevice()
 {
     const auto count = callbackCount.load (std::memory_order_relaxed);
     const auto calledBack = count != countAtLastCheck;
+    checksWithoutCallback = calledBack ? 0 : checksWithoutCallback + 1;
     countAtLastCheck = count;
 
-    // No device because the user picked none is a choice, not a fault.
-    const auto nowPlaying = calledBack || userChoseNoDevice();
+    // Sound is back only once the device calls back, and gone once it stops or stalls. No device
+    // because the user picked none is a choice, not a fault.
+    const auto nowPlaying = (deviceRunning && (calledBack || (playing && checksWithoutCallback < checksUntilStalled)))
+                            || userChoseNoDevice();
 
     if (nowPlaying != playing)
     {

@@ -28,7 +28,14 @@ public:
     // type in turn until one opens.
     static void openAnyDefaultDevice (juce::AudioDeviceManager& deviceManager);
 
+    // Looks at the device once; the watcher's timer calls it every checkIntervalMs. A device
+    // counts as stopped once it says so (as JACK's does when its server goes) or once it has not
+    // called back for checksUntilStalled checks in a row: a running device that is only late, as
+    // on a loaded machine, is not taken for a stopped one.
+    void checkDevice();
+
     static constexpr int checkIntervalMs = 500;
+    static constexpr int checksUntilStalled = 4;
     static constexpr int checksBetweenRetries = 4;
 
 private:
@@ -38,10 +45,10 @@ private:
                                            int numOutputChannels,
                                            int numSamples,
                                            const juce::AudioIODeviceCallbackContext& context) override;
-    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
-    void audioDeviceStopped() override {}
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override { deviceRunning = true; }
+    void audioDeviceStopped() override { deviceRunning = false; }
 
-    void timerCallback() override;
+    void timerCallback() override { checkDevice(); }
     bool userChoseNoDevice() const;
     void reopenChosenDevice();
 
@@ -50,6 +57,9 @@ private:
     StateChanged stateChanged;
     std::atomic<std::uint32_t> callbackCount { 0 };
     std::uint32_t countAtLastCheck = 0;
+    int checksWithoutCallback = 0;
+    // Set by the device manager when the device starts and stops, from whichever thread does that.
+    std::atomic<bool> deviceRunning { false };
     bool playing = true;
     int checksUntilRetry = 0;
 };

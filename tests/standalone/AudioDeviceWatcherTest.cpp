@@ -1,0 +1,154 @@
+#include "TestHelpers.h"
+#include "standalone/AudioDeviceWatcher.h"
+
+namespace
+{
+// A device whose callbacks the test makes, one block at a time, and which it can close under the
+// app as a JACK server that goes away closes its device.
+class ManualDevice final : public juce::AudioIODevice
+{
+public:
+    ManualDevice()
+        : AudioIODevice ("Manual", "Manual") {}
+    ~ManualDevice() override { close(); }
+
+    void callBack()
+    {
+        std::array<float, blockSize> left {}, right {};
+        std::array<float*, 2> channels { left.data(), right.data() };
+
+        if (callback != nullptr)
+            callback->audioDeviceIOCallbackWithContext (nullptr, 0, channels.data(), 2, blockSize, {});
+    }
+
+    juce::StringArray getOutputChannelNames() override { return { "1", "2" }; }
+    juce::StringArray getInputChannelNames() override { return {}; }
+    juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { blockSize }; }
+    int getDefaultBufferSize() override { return blockSize; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override
+    {
+        isDeviceOpen = true;
+        return {};
+    }
+    void close() override
+    {
+        stop();
+        isDeviceOpen = false;
+    }
+    bool isOpen() override { return isDeviceOpen; }
+    void start (juce::AudioIODeviceCallback* newCallback) override
+    {
+        if (newCallback != nullptr)
+            newCallback->audioDeviceAboutToStart (this);
+
+        callback = newCallback;
+    }
+    void stop() override
+    {
+        if (auto* stopped = std::exchange (callback, nullptr))
+            stopped->audioDeviceStopped();
+    }
+    bool isPlaying() override { return callback != nullptr; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return blockSize; }
+    double getCurrentSampleRate() override { return 48000.0; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return 3; }
+    juce::BigInteger getActiveInputChannels() const override { return 0; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+private:
+    static constexpr int blockSize = 64;
+    juce::AudioIODeviceCallback* callback = nullptr;
+    bool isDeviceOpen = false;
+};
+
+class ManualDeviceType final : public juce::AudioIODeviceType
+{
+public:
+    ManualDeviceType()
+        : AudioIODeviceType ("Manual") {}
+
+    ManualDevice* lastDevice = nullptr;
+
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool) const override { return { "Manual" }; }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice*, bool) const override { return 0; }
+    bool hasSeparateInputsAndOutputs() const override { return false; }
+    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return lastDevice = new ManualDevice(); }
+};
+
+// The app's device manager on the manual device, watched; the test makes the watcher's checks.
+class AudioDeviceWatcherTest : public JuceTest
+{
+protected:
+    AudioDeviceWatcherTest()
+    {
+        auto type = std::make_unique<ManualDeviceType>();
+        deviceType = type.get();
+        deviceManager.addAudioDeviceType (std::move (type));
+        deviceManager.initialise (0, 2, nullptr, true);
+        watcher = std::make_unique<AudioDeviceWatcher> (deviceManager, 0, 2, [this] (bool playing) { changes.add (playing); });
+    }
+
+    // Checks as the watcher's timer would, with the given callbacks before each check.
+    void check (int numChecks, int callbacksPerCheck)
+    {
+        for (int i = 0; i < numChecks; ++i)
+        {
+            for (int j = 0; j < callbacksPerCheck; ++j)
+                deviceType->lastDevice->callBack();
+
+            watcher->checkDevice();
+        }
+    }
+
+    juce::AudioDeviceManager deviceManager;
+    ManualDeviceType* deviceType = nullptr;
+    std::unique_ptr<AudioDeviceWatcher> watcher;
+    juce::Array<bool> changes;
+};
+} // namespace
+
+// On a loaded machine the audio thread can fall behind for a moment: that is no stopped device.
+TEST_F (AudioDeviceWatcherTest, ARunningDeviceThatIsLateIsNotTakenForStopped)
+{
+    ASSERT_NE (deviceType->lastDevice, nullptr);
+    check (3, 10);
+    check (AudioDeviceWatcher::checksUntilStalled - 1, 0);
+    check (3, 10);
+
+    EXPECT_TRUE (watcher->isPlaying());
+    EXPECT_TRUE (changes.isEmpty()) << "the banner would flash";
+}
+
+TEST_F (AudioDeviceWatcherTest, ADeviceThatStopsIsReportedAtTheNextCheckAndPlaysAgainOnceReopened)
+{
+    check (2, 10);
+    auto* gone = deviceType->lastDevice;
+    gone->close();
+    check (1, 0);
+
+    ASSERT_FALSE (watcher->isPlaying()) << "the device said it stopped";
+    EXPECT_EQ (changes, juce::Array<bool> { false });
+
+    // The watcher retries at its first check without sound, then every few checks.
+    check (AudioDeviceWatcher::checksBetweenRetries, 0);
+    ASSERT_NE (deviceType->lastDevice, gone) << "the watcher reopened the device";
+    check (1, 10);
+
+    EXPECT_TRUE (watcher->isPlaying());
+    EXPECT_EQ (changes, (juce::Array<bool> { false, true }));
+}
+
+TEST_F (AudioDeviceWatcherTest, ARunningDeviceThatNeverCallsBackIsStoppedOnceStalled)
+{
+    check (2, 10);
+    check (AudioDeviceWatcher::checksUntilStalled, 0);
+
+    EXPECT_FALSE (watcher->isPlaying());
+    EXPECT_EQ (changes, juce::Array<bool> { false });
+}
