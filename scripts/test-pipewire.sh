@@ -2,7 +2,7 @@
 # The standalone app on PipeWire with WirePlumber, the sound server of today's desktops, heard
 # through a null sink's monitor. The server is the script's own: headless, in a private runtime
 # folder, so it never meets a user's, and stopped with everything else on exit.
-# Usage: test-pipewire.sh APP CHECK_HELPER LEVEL_HELPER CASE
+# Usage: test-pipewire.sh APP CHECK_HELPER CASE
 #   first-start  no settings file: the app picks its device by itself, ALSA's default device,
 #                which PipeWire's ALSA plug-in routes to the server, and plays from the start
 #   jack         a settings file naming JACK's "system" device; the app runs on PipeWire's JACK
@@ -15,8 +15,7 @@ set -euo pipefail
 
 app=$(realpath "$1")
 checkHelper=$(realpath "$2")
-levelHelper=$(realpath "$3")
-case=$4
+case=$3
 scripts=$(realpath "$(dirname "$0")")
 recordSeconds=5
 sink=quenvale-test-sink
@@ -134,7 +133,7 @@ expectPlaying() {
     [ "$status" -eq 124 ] || fail "pw-record stopped by itself with status $status"
     local checks=0
     "$checkHelper" check "$recording" "$recordSeconds" || checks=1
-    "$levelHelper" "$recording" || checks=1
+    "$checkHelper" levels "$recording" || checks=1
     [ "$checks" -eq 0 ] || fail "the recording failed its checks"
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppSettingsFile.h"
 #include "JackRecorder.h"
+#include "support/LevelCheck.h"
 #include "support/RecordingCheck.h"
 
 #include <csignal>
@@ -466,7 +467,10 @@ void StandaloneAppCheck::recordAndCheck (double seconds)
     if (auto recorded = recorder.record ({}, seconds, recording); recorded.failed())
         fail (recorded.getErrorMessage());
 
-    if (! checkRecording (recording, seconds))
+    // Both checks, so a failure shows all that is wrong.
+    const auto wholeRecordingPasses = checkRecording (recording, seconds);
+
+    if (! checkLevels (recording) || ! wholeRecordingPasses)
         fail ("the recording failed its checks");
 }
 

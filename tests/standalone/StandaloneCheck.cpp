@@ -10,12 +10,15 @@
 //                           server's playback ports) into a WAV file and checks the recording
 //   check RECORDING SECONDS checks a recording: about that long, both channels sounding and
 //                           different, every spectral peak inside the default range
+//   levels RECORDING        checks a recording of the playing app in short windows: no gap, no
+//                           clipping
 //   parameters              prints every parameter's ID, one a line, in the processor's order
 // Prints one line per finding; exits non-zero when a check fails.
 #include "AppSettingsFile.h"
 #include "JackRecorder.h"
 #include "StandaloneAppCheck.h"
 #include "plugin/ParameterTable.h"
+#include "support/LevelCheck.h"
 #include "support/RecordingCheck.h"
 
 #include <iostream>
@@ -80,8 +83,11 @@ int main (int argc, char* argv[])
     if (command == "check" && arguments.size() == 3)
         return checkRecording (here.getChildFile (arguments[1]), arguments[2].getDoubleValue()) ? 0 : 1;
 
+    if (command == "levels" && arguments.size() == 2)
+        return checkLevels (here.getChildFile (arguments[1])) ? 0 : 1;
+
     std::cerr << "usage: QuenvaleStandaloneCheck app plays|window|device-lost|no-server|signals|damaged APP SERVICE_SCRIPT SCREENSHOT_FOLDER"
               << " | settings FILE [dark] [default] [VOICES]"
-              << " | record SECONDS FILE [PORT PORT] | check RECORDING SECONDS | parameters" << std::endl;
+              << " | record SECONDS FILE [PORT PORT] | check RECORDING SECONDS | levels RECORDING | parameters" << std::endl;
     return 2;
 }

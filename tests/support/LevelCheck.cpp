@@ -1,13 +1,9 @@
-// Listens to a recording of the app as a person would: no gap where the drone should sound, and
-// no clipping. QuenvaleStandaloneCheck's recording check hears the whole recording at once, so a
-// sound server's dropout of a few milliseconds passes it.
-// Usage: QuenvaleLevelCheck RECORDING
-// Prints one line per finding; exits non-zero when a check fails.
-#include "support/CheckReport.h"
+#include "LevelCheck.h"
+
+#include "CheckReport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <iostream>
 #include <limits>
 
 namespace
@@ -26,6 +22,8 @@ int findFirstSound (const juce::AudioBuffer<float>& audio)
 
     return audio.getNumSamples();
 }
+
+} // namespace
 
 bool checkLevels (const juce::File& file)
 {
@@ -73,16 +71,4 @@ bool checkLevels (const juce::File& file)
     }
 
     return report.passed();
-}
-} // namespace
-
-int main (int argc, char* argv[])
-{
-    if (argc != 2)
-    {
-        std::cerr << "usage: QuenvaleLevelCheck RECORDING" << std::endl;
-        return 2;
-    }
-
-    return checkLevels (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])) ? 0 : 1;
 }
