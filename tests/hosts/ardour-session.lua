@@ -48,12 +48,19 @@ local function check (ok, what)
     return ok
 end
 
--- Ardour 8.12's ardour8-lua now and then aborts as it exits, after any script, so the verdict is
--- printed first for scripts/test-ardour.sh to read.
+-- Ends the run. Ardour 8.12's ardour8-lua now and then aborts as it exits, after any script, so
+-- the verdict is printed first for scripts/test-ardour.sh to read. It also drops os.exit at times
+-- (after a VST3 export, or once its engine stopped); the script then ends by itself, or by an error
+-- when a check failed.
 local function finish ()
     print (failures == 0 and "passed" or "failed: " .. failures .. " checks")
     io.stdout:flush ()
-    os.exit (failures == 0 and 0 or 1)
+    if os.exit then
+        os.exit (failures == 0 and 0 or 1)
+    end
+    if failures > 0 then
+        error ("failed", 0)
+    end
 end
 
 local function expectedValue (parameter)
