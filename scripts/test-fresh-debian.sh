@@ -80,6 +80,9 @@ mount -t tmpfs -o mode=1777 shm "$root/dev/shm"; mounted+=("$root/dev/shm")
 # npm fails without them (SELF_SIGNED_CERT_IN_CHAIN). The local ones are kept where
 # update-ca-certificates adds them again when a package installs more certificates.
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# debootstrap leaves no hosts file, so sudo could not look up the machine's name (and said so at
+# every call), nor could anything find localhost.
+cp /etc/hosts "$root/etc/hosts"
 cp /etc/ssl/certs/ca-certificates.crt "$root/etc/ssl/certs/ca-certificates.crt"
 if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
     cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
