@@ -156,9 +156,12 @@ template <int lanes>
                 {
                     advanceGroup (groupPhases, groupIncrements);
 
+                    // Debian 12's and 13's clang-format space this builtin's call differently.
+                    // clang-format off
                     for (int v = 0; v < vectorsPerGroup; ++v)
                         if (groupWanted[v] != 0)
                             block[v][k] = __builtin_convertvector(groupPhases[v], Floats);
+                    // clang-format on
                 }
 
                 for (int v = 0; v < vectorsPerGroup; ++v)
