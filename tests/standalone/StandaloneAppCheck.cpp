@@ -59,6 +59,13 @@ juce::String toString (juce::Point<int> position)
     return juce::String (position.x) + "," + juce::String (position.y);
 }
 
+// The strips getStrips() should read: a banner of that height (if any) above the wrapper's own.
+juce::String expectedStrips (int bannerHeight = 0)
+{
+    const auto muted = juce::String (AppWindow::mutedStripHeight);
+    return bannerHeight > 0 ? juce::String (bannerHeight) + " " + muted : muted;
+}
+
 juce::String percent (double share)
 {
     return juce::String (100.0 * share, 1) + " %";
@@ -232,7 +239,7 @@ void StandaloneAppCheck::deviceLost()
     writeSettings ({});
     startPlaying();
 
-    if (! waitFor (10, [&] { return appWindow->getStrips() == juce::String (AppWindow::mutedStripHeight); }))
+    if (! waitFor (10, [&] { return appWindow->getStrips() == expectedStrips(); }))
         fail ("strips before the fault: \"" + appWindow->getStrips() + "\", expected only the wrapper's");
 
     const auto heightBefore = appWindow->getScreenBounds().value_or (juce::Rectangle<int>()).getHeight();
@@ -330,8 +337,8 @@ void StandaloneAppCheck::damaged()
     half.setSize (half.getSize() / 2);
     settingsFile.replaceWithData (half.getData(), half.getSize());
 
-    const auto noticeStrips = juce::String (layout.noticeBannerHeight) + " " + juce::String (AppWindow::mutedStripHeight);
-    const auto mutedStrip = juce::String (AppWindow::mutedStripHeight);
+    const auto noticeStrips = expectedStrips (layout.noticeBannerHeight);
+    const auto mutedStrip = expectedStrips();
     const auto findDamagedCopies = [&] { return settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, damagedFilePrefix + "*"); };
     const auto keptIntact = [&] (const juce::Array<juce::File>& copies) {
         juce::MemoryBlock kept;
@@ -497,7 +504,7 @@ int StandaloneAppCheck::countStoppedLines() const
 void StandaloneAppCheck::expectDeviceStrip (juce::uint32 since, const juce::String& what)
 {
     setStep ("waiting for the device strip");
-    const auto deviceStrips = juce::String (layout.deviceBannerHeight) + " " + juce::String (AppWindow::mutedStripHeight);
+    const auto deviceStrips = expectedStrips (layout.deviceBannerHeight);
 
     if (! waitFor (20, [&] { return appWindow->getStrips() == deviceStrips; }))
         fail ("the window does not say that the device stopped (strips: \"" + appWindow->getStrips() + "\")");
@@ -513,7 +520,7 @@ void StandaloneAppCheck::expectQuietRetries()
     if (countStoppedLines() != 1)
         fail ("expected one stderr line about the stopped device, got " + juce::String (countStoppedLines()));
 
-    if (appWindow->getStrips() != juce::String (layout.deviceBannerHeight) + " " + juce::String (AppWindow::mutedStripHeight))
+    if (appWindow->getStrips() != expectedStrips (layout.deviceBannerHeight))
         fail ("the device strip went while the server was away (strips: \"" + appWindow->getStrips() + "\")");
 }
 
@@ -528,7 +535,7 @@ void StandaloneAppCheck::expectPlayingAgain()
 
     pass ("playing " + secondsSince (serverAt) + " s after the server started");
 
-    if (! waitFor (10, [&] { return appWindow->getStrips() == juce::String (AppWindow::mutedStripHeight); }))
+    if (! waitFor (10, [&] { return appWindow->getStrips() == expectedStrips(); }))
         fail ("the device strip stayed once the device played (strips: \"" + appWindow->getStrips() + "\")");
 
     pass ("device strip gone " + secondsSince (serverAt) + " s after the server started");
