@@ -4,20 +4,31 @@
 # copies it, clones this checkout's committed HEAD into it, and runs there, as a user with sudo,
 # scripts/run.sh with no display (run, the default: it must render quenvale-drone.wav) or
 # scripts/test.sh (test). Prints how long that took and how many packages it installed.
+# package instead installs the Debian package that this machine made into the root and checks and
+# purges it there, with the root's own lintian (scripts/test-package.sh): the package of
+# PACKAGE_TREE (default build/package, which scripts/test.sh or the package workflow preset build).
 # Needs root (or sudo): debootstrap, chroot and the mounts of /proc, /sys and /dev.
 # The roots and the logs live in $QUENVALE_CACHE_DIR/roots (default ~/.cache/quenvale/roots);
-# QUENVALE_KEEP_ROOT=1 keeps the run's root for a look afterwards.
+# QUENVALE_KEEP_ROOT=1 keeps the run's root for a look afterwards. Each suite keeps its compiler
+# cache and the packages it downloaded there too, so that a repeat run costs less; what it installs
+# and builds is the same.
 set -euo pipefail
 
-usage="Usage: scripts/test-fresh-debian.sh bookworm|trixie [run|test]"
+usage="Usage: scripts/test-fresh-debian.sh bookworm|trixie [run|test|package [PACKAGE_TREE]]"
 suite=${1:-}
 command=${2:-run}
-if [ -z "$suite" ] || [ $# -gt 2 ] || { [ "$command" != run ] && [ "$command" != test ]; }; then
+checkout=$(cd "$(dirname "$0")/.." && pwd)
+packageTree=${3:-$checkout/build/package}
+if [ -z "$suite" ] || [ $# -gt 3 ] || { [ $# -eq 3 ] && [ "$command" != package ]; } ||
+    [[ ! "$command" =~ ^(run|test|package)$ ]]; then
     echo "$usage" >&2
     exit 2
 fi
+if [ "$command" = package ] && [ ! -f "$packageTree/CPackConfig.cmake" ]; then
+    echo "No package tree in $packageTree: build it first (scripts/test.sh, or cmake --workflow --preset package)." >&2
+    exit 2
+fi
 
-checkout=$(cd "$(dirname "$0")/.." && pwd)
 source "$checkout/scripts/lib/packages.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -75,6 +86,15 @@ mount -t sysfs sysfs "$root/sys"; mounted+=("$root/sys")
 mount --bind /dev "$root/dev"; mounted+=("$root/dev")
 mount --bind /dev/pts "$root/dev/pts"; mounted+=("$root/dev/pts")
 mount -t tmpfs -o mode=1777 shm "$root/dev/shm"; mounted+=("$root/dev/shm")
+# The suite's compiler cache and downloaded packages, kept from one run to the next.
+keepBetweenRuns() {
+    mkdir -p "$roots/$suite-kept/$1" "$root/$2"
+    mount --bind "$roots/$suite-kept/$1" "$root/$2"
+    mounted+=("$root/$2")
+}
+keepBetweenRuns apt-archives var/cache/apt/archives
+keepBetweenRuns ccache home/builder/.cache/ccache
+chroot "$root" chown -R builder:builder /home/builder/.cache
 
 # This machine's name servers, and its certificates: where TLS goes through a proxy of its own,
 # npm fails without them (SELF_SIGNED_CERT_IN_CHAIN). The local ones are kept where
@@ -100,6 +120,18 @@ countPackages > "$log.before"
 case $command in
     run) line="scripts/run.sh && test -s quenvale-drone.wav && ls -l quenvale-drone.wav" ;;
     test) line="scripts/test.sh" ;;
+    package)
+        madeHere=$root/home/builder/made-here
+        mkdir "$madeHere"
+        cpack -G DEB --config "$packageTree/CPackConfig.cmake" -B "$madeHere" > "$log.cpack" 2>&1 ||
+            { cat "$log.cpack"; exit 1; }
+        cp "$packageTree"/tests/hosts/QuenvaleHostCheck_artefacts/*/QuenvaleHostCheck "$madeHere/"
+        chroot "$root" chown -R builder:builder /home/builder/made-here
+        uri=$(sed -n 's/^set(QUENVALE_LV2_URI "\(.*\)")$/\1/p' "$checkout/CMakeLists.txt")
+        line="source scripts/lib/packages.sh && installMissingPackages lintian appstream desktop-file-utils man-db"
+        line+=" lilv-utils xvfb xauth x11-utils libxtst6 && scripts/test-package.sh ~/made-here/quenvale_*.deb"
+        line+=" ~/made-here/QuenvaleHostCheck $uri"
+        ;;
 esac
 
 echo "Debian $suite, fresh root ($(wc -l < "$log.before") packages), at $head: $line" | tee "$log"

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Makes the Debian package of a Release tree (cpack), installs it on this machine with apt-get and
-# checks it as a user would: lintian, the plug-ins where hosts look for them, the programs and
-# their man pages from the PATH, the desktop entry and the AppStream file. Then it purges the
-# package, which must leave none of its files behind.
+# Makes the Debian package of a Release tree (cpack), or takes one made before, installs it on this
+# machine with apt-get and checks it as a user would: lintian, the plug-ins where hosts look for
+# them, the programs and their man pages from the PATH, the desktop entry and the AppStream file.
+# Then it purges the package, which must leave none of its files behind.
 # It installs into /usr, where other trees' tests would find a second Quenvale, so scripts/test.sh
 # runs it alone, after them. A quenvale installed before is purged first, and the package is purged
 # whenever the script exits. Needs root, or sudo without a password.
-# Usage: test-package.sh BUILD_FOLDER HOST_CHECK LV2_URI
+# Without a DISPLAY it starts a virtual display of its own for the host check.
+# Usage: test-package.sh BUILD_FOLDER|PACKAGE_FILE HOST_CHECK LV2_URI
 set -euo pipefail
 
-build=$(realpath "$1")
+made=$(realpath "$1")
 hostCheck=$(realpath "$2")
 uri=$3
 
@@ -27,7 +28,10 @@ trap 'purgeQuenvale || echo "FAIL: could not purge quenvale"; stopBackground' EX
 
 # apt-get reads a local package as its own unprivileged user.
 chmod 755 "$work"
-if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1; then
+if [ -f "$made" ]; then
+    mkdir "$work/package"
+    cp "$made" "$work/package/"
+elif ! cpack -G DEB --config "$made/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1; then
     cat "$work/cpack.log"
     fail "cpack could not make the package"
 fi
@@ -74,6 +78,7 @@ check "appstreamcli validate passes" appstreamcli validate --no-net /usr/share/m
 
 # The JUCE host check loads and plays both plug-ins from where hosts find them.
 mkdir "$work/host"
+[ -n "${DISPLAY:-}" ] || startService display
 "$hostCheck" /usr/lib/vst3/Quenvale.vst3 /usr/lib/lv2 "$work/host" || failures=$((failures + 1))
 
 if aptGet purge quenvale > "$work/purge.log" 2>&1; then
