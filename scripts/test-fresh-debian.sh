@@ -128,9 +128,12 @@ case $command in
         cp "$packageTree"/tests/hosts/QuenvaleHostCheck_artefacts/*/QuenvaleHostCheck "$madeHere/"
         chroot "$root" chown -R builder:builder /home/builder/made-here
         uri=$(sed -n 's/^set(QUENVALE_LV2_URI "\(.*\)")$/\1/p' "$checkout/CMakeLists.txt")
+        # The package's checks, as scripts/setup.sh --tests installs them. JUCE's host knows an LV2's
+        # class (instrument or not) only from the LV2 specification's files in /usr/lib/lv2, which
+        # in Debian only lv2-dev holds, as on the machine that built the package.
         line="source scripts/lib/packages.sh && installMissingPackages lintian appstream desktop-file-utils man-db"
-        line+=" lilv-utils xvfb xauth x11-utils libxtst6 && scripts/test-package.sh ~/made-here/quenvale_*.deb"
-        line+=" ~/made-here/QuenvaleHostCheck $uri"
+        line+=" lilv-utils lv2-dev xvfb xauth x11-utils libxtst6"
+        line+=" && scripts/test-package.sh ~/made-here/quenvale_*.deb ~/made-here/QuenvaleHostCheck $uri"
         ;;
 esac
 
