@@ -25,8 +25,8 @@ public:
     // device type that lists any, and tries no other when that one does not open. ALSA lists
     // PipeWire's default device wherever PipeWire's ALSA plug-in is installed, whether PipeWire runs
     // or not (a JACK user may have stopped it), so this tries the default device of each device
-    // type in turn until one opens.
-    static void openAnyDefaultDevice (juce::AudioDeviceManager& deviceManager);
+    // type in turn until one opens. It opens the default output only: the drone reads no input.
+    static void openDefaultOutput (juce::AudioDeviceManager& deviceManager);
 
     // Looks at the device once; the watcher's timer calls it every checkIntervalMs. A device
     // counts as stopped once it says so (as JACK's does when its server goes) or once it has not

@@ -90,8 +90,9 @@ protected:
         auto type = std::make_unique<ManualDeviceType>();
         deviceType = type.get();
         deviceManager.addAudioDeviceType (std::move (type));
-        deviceManager.initialise (0, 2, nullptr, true);
-        watcher = std::make_unique<AudioDeviceWatcher> (deviceManager, 0, 2, [this] (bool playing) { changes.add (playing); });
+        // With the app's channels: its processor has an input bus, whose audio it never reads.
+        deviceManager.initialise (2, 2, nullptr, true);
+        watcher = std::make_unique<AudioDeviceWatcher> (deviceManager, 2, 2, [this] (bool playing) { changes.add (playing); });
     }
 
     // Checks as the watcher's timer would, with the given callbacks before each check.
@@ -142,6 +143,24 @@ TEST_F (AudioDeviceWatcherTest, ADeviceThatStopsIsReportedAtTheNextCheckAndPlays
 
     EXPECT_TRUE (watcher->isPlaying());
     EXPECT_EQ (changes, (juce::Array<bool> { false, true }));
+    EXPECT_TRUE (deviceManager.getAudioDeviceSetup().inputDeviceName.isEmpty()) << "no device was chosen: the output alone reopens";
+}
+
+// At a first start the framework opens the default input with the default output; the app keeps
+// the output alone, and not as the user's choice.
+TEST_F (AudioDeviceWatcherTest, TheDefaultDeviceOpensForOutputOnly)
+{
+    ASSERT_TRUE (deviceManager.getAudioDeviceSetup().inputDeviceName.isNotEmpty());
+
+    AudioDeviceWatcher::openDefaultOutput (deviceManager);
+
+    const auto setup = deviceManager.getAudioDeviceSetup();
+    EXPECT_TRUE (setup.inputDeviceName.isEmpty());
+    EXPECT_EQ (setup.outputDeviceName, "Manual");
+    EXPECT_NE (deviceManager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (deviceManager.createStateXml(), nullptr) << "saved as if the user had chosen it";
+    check (2, 10);
+    EXPECT_TRUE (watcher->isPlaying());
 }
 
 TEST_F (AudioDeviceWatcherTest, ARunningDeviceThatNeverCallsBackIsStoppedOnceStalled)
