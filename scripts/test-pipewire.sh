@@ -148,12 +148,6 @@ quitApp() {
     echo "ok:   quit on SIGTERM"
 }
 
-# The app reads nothing from the server: no capture stream of its own.
-capturesNothing() {
-    local nodes
-    nodes=$(bounded pw-cli ls Node 2>/dev/null) && [ -n "$nodes" ] && ! grep -qF 'node.name = "ALSA Capture"' <<< "$nodes"
-}
-
 # The device stopped at some point: the app's one line on stderr says so.
 deviceStopped() { grep -q "^Quenvale: audio device stopped" "$appLog"; }
 
@@ -167,7 +161,6 @@ case "$case" in
         [ ! -e "$settingsFile" ] || fail "a settings file is there before the first start"
         startApp
         expectPlaying "ALSA Playback:output_FL"
-        capturesNothing || fail "the app opened an input stream"
         ! deviceStopped || fail "the device stopped on the way"
         quitApp
         ;;

@@ -1,4 +1,5 @@
 #include "AudioDeviceWatcher.h"
+#include "RealtimeAudioThread.h"
 
 #include <iostream>
 
@@ -56,6 +57,9 @@ void AudioDeviceWatcher::audioDeviceIOCallbackWithContext (const float* const*,
     for (int channel = 0; channel < numOutputChannels; ++channel)
         if (outputChannelData[channel] != nullptr)
             juce::FloatVectorOperations::clear (outputChannelData[channel], numSamples);
+
+    if (! threadPromoted.exchange (true, std::memory_order_relaxed))
+        RealtimeAudioThread::promoteCurrentThread();
 
     callbackCount.fetch_add (1, std::memory_order_relaxed);
 }
@@ -122,27 +126,17 @@ void AudioDeviceWatcher::reopenChosenDevice()
     deviceManager.initialise (numInputs, numOutputs, chosen.get(), false);
 
     if (chosen == nullptr)
-        openDefaultOutput (deviceManager);
+        openAnyDefaultDevice (deviceManager);
 }
 
-void AudioDeviceWatcher::openDefaultOutput (juce::AudioDeviceManager& deviceManager)
+void AudioDeviceWatcher::openAnyDefaultDevice (juce::AudioDeviceManager& deviceManager)
 {
-    // Not as the user's choice: the next start looks again for a default device that opens.
     for (auto* type : deviceManager.getAvailableDeviceTypes())
-        if (deviceManager.getCurrentAudioDevice() == nullptr)
-            deviceManager.setCurrentAudioDeviceType (type->getTypeName(), false);
-
-    // A default input would hold the user's microphone open for nothing, and on ALSA the audio
-    // thread waits for each input block before it writes the next output block: through
-    // PipeWire's ALSA plug-in the output then runs a block ahead at most, and on a busy machine
-    // whole blocks of silence get through.
-    auto setup = deviceManager.getAudioDeviceSetup();
-
-    if (deviceManager.getCurrentAudioDevice() != nullptr && setup.inputDeviceName.isNotEmpty())
     {
-        setup.inputDeviceName.clear();
-        setup.inputChannels.clear();
-        setup.useDefaultInputChannels = false;
-        deviceManager.setAudioDeviceSetup (setup, false);
+        if (deviceManager.getCurrentAudioDevice() != nullptr)
+            return;
+
+        // Not as the user's choice: the next start looks again for a default device that opens.
+        deviceManager.setCurrentAudioDeviceType (type->getTypeName(), false);
     }
 }

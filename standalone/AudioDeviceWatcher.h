@@ -7,7 +7,8 @@
 
 // Notices when the audio device stops calling back (its server died, or it never opened) and keeps
 // trying to reopen the device setup the user chose (or, if none, any default device), until sound
-// is back. Lives on the message thread; the audio thread only counts its callbacks.
+// is back. Lives on the message thread; the audio thread only counts its callbacks, and at the
+// first callback of each start moves itself to real-time scheduling where it can.
 class AudioDeviceWatcher : private juce::AudioIODeviceCallback,
                            private juce::Timer
 {
@@ -25,8 +26,8 @@ public:
     // device type that lists any, and tries no other when that one does not open. ALSA lists
     // PipeWire's default device wherever PipeWire's ALSA plug-in is installed, whether PipeWire runs
     // or not (a JACK user may have stopped it), so this tries the default device of each device
-    // type in turn until one opens. It opens the default output only: the drone reads no input.
-    static void openDefaultOutput (juce::AudioDeviceManager& deviceManager);
+    // type in turn until one opens.
+    static void openAnyDefaultDevice (juce::AudioDeviceManager& deviceManager);
 
     // Looks at the device once; the watcher's timer calls it every checkIntervalMs. A device
     // counts as stopped once it says so (as JACK's does when its server goes) or once it has not
@@ -45,7 +46,11 @@ private:
                                            int numOutputChannels,
                                            int numSamples,
                                            const juce::AudioIODeviceCallbackContext& context) override;
-    void audioDeviceAboutToStart (juce::AudioIODevice*) override { deviceRunning = true; }
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override
+    {
+        threadPromoted = false;
+        deviceRunning = true;
+    }
     void audioDeviceStopped() override { deviceRunning = false; }
 
     void timerCallback() override { checkDevice(); }
@@ -60,6 +65,7 @@ private:
     int checksWithoutCallback = 0;
     // Set by the device manager when the device starts and stops, from whichever thread does that.
     std::atomic<bool> deviceRunning { false };
+    std::atomic<bool> threadPromoted { false };
     bool playing = true;
     int checksUntilRetry = 0;
 };

@@ -11,10 +11,9 @@ QuenvaleStandaloneWindow::QuenvaleStandaloneWindow (const juce::String& title, j
     Component::addChildComponent (deviceBanner);
     Component::addChildComponent (noticeBanner);
 
-    // No device chosen yet, as at a first start: the framework has opened its default devices, or
-    // none when its first device type's did not open.
-    if (getDeviceManager().createStateXml() == nullptr)
-        AudioDeviceWatcher::openDefaultOutput (getDeviceManager());
+    // No device chosen yet, as at a first start, and the framework's default one did not open.
+    if (getDeviceManager().getCurrentAudioDevice() == nullptr && getDeviceManager().createStateXml() == nullptr)
+        AudioDeviceWatcher::openAnyDefaultDevice (getDeviceManager());
 
     auto* processor = getAudioProcessor();
     deviceWatcher = std::make_unique<AudioDeviceWatcher> (getDeviceManager(),

@@ -1,5 +1,11 @@
 #include "TestHelpers.h"
 #include "standalone/AudioDeviceWatcher.h"
+#include "standalone/RealtimeAudioThread.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -107,6 +113,27 @@ protected:
         }
     }
 
+    // The scheduling policy and priority of a thread that starts with the given ones and makes
+    // the device's first callbacks, as the framework's ALSA thread does.
+    std::pair<int, int> schedulingAfterCallbacks (int startPolicy, int startPriority)
+    {
+        std::pair<int, int> after { -1, -1 };
+        std::thread audioThread ([&] {
+            sched_param parameters {};
+            parameters.sched_priority = startPriority;
+
+            if (pthread_setschedparam (pthread_self(), startPolicy, &parameters) != 0)
+                return;
+
+            deviceType->lastDevice->callBack();
+            deviceType->lastDevice->callBack();
+            pthread_getschedparam (pthread_self(), &after.first, &parameters);
+            after.second = parameters.sched_priority;
+        });
+        audioThread.join();
+        return after;
+    }
+
     juce::AudioDeviceManager deviceManager;
     ManualDeviceType* deviceType = nullptr;
     std::unique_ptr<AudioDeviceWatcher> watcher;
@@ -143,24 +170,6 @@ TEST_F (AudioDeviceWatcherTest, ADeviceThatStopsIsReportedAtTheNextCheckAndPlays
 
     EXPECT_TRUE (watcher->isPlaying());
     EXPECT_EQ (changes, (juce::Array<bool> { false, true }));
-    EXPECT_TRUE (deviceManager.getAudioDeviceSetup().inputDeviceName.isEmpty()) << "no device was chosen: the output alone reopens";
-}
-
-// At a first start the framework opens the default input with the default output; the app keeps
-// the output alone, and not as the user's choice.
-TEST_F (AudioDeviceWatcherTest, TheDefaultDeviceOpensForOutputOnly)
-{
-    ASSERT_TRUE (deviceManager.getAudioDeviceSetup().inputDeviceName.isNotEmpty());
-
-    AudioDeviceWatcher::openDefaultOutput (deviceManager);
-
-    const auto setup = deviceManager.getAudioDeviceSetup();
-    EXPECT_TRUE (setup.inputDeviceName.isEmpty());
-    EXPECT_EQ (setup.outputDeviceName, "Manual");
-    EXPECT_NE (deviceManager.getCurrentAudioDevice(), nullptr);
-    EXPECT_EQ (deviceManager.createStateXml(), nullptr) << "saved as if the user had chosen it";
-    check (2, 10);
-    EXPECT_TRUE (watcher->isPlaying());
 }
 
 TEST_F (AudioDeviceWatcherTest, ARunningDeviceThatNeverCallsBackIsStoppedOnceStalled)
@@ -170,4 +179,28 @@ TEST_F (AudioDeviceWatcherTest, ARunningDeviceThatNeverCallsBackIsStoppedOnceSta
 
     EXPECT_FALSE (watcher->isPlaying());
     EXPECT_EQ (changes, juce::Array<bool> { false });
+}
+
+// The framework's ALSA thread runs at normal priority, where busy programs can hold it back until
+// the sound server finds the buffer empty. Where the system allows (as root, or with a real-time
+// limit), the first callback makes it real-time; a thread the sound server made real-time keeps
+// the server's priority.
+TEST_F (AudioDeviceWatcherTest, TheAudioThreadTurnsRealtimeWherePermitted)
+{
+    rlimit limit {};
+    const auto permitted = geteuid() == 0
+                           || (getrlimit (RLIMIT_RTPRIO, &limit) == 0 && limit.rlim_cur >= RealtimeAudioThread::priority);
+
+    if (! permitted)
+    {
+        EXPECT_EQ (schedulingAfterCallbacks (SCHED_OTHER, 0), std::make_pair (SCHED_OTHER, 0)) << "the thread stays as it was";
+        return;
+    }
+
+    EXPECT_EQ (schedulingAfterCallbacks (SCHED_OTHER, 0), std::make_pair (SCHED_FIFO, RealtimeAudioThread::priority));
+
+    // Each start of the device looks again, as a new device gets a new thread.
+    deviceManager.closeAudioDevice();
+    deviceManager.restartLastAudioDevice();
+    EXPECT_EQ (schedulingAfterCallbacks (SCHED_FIFO, 70), std::make_pair (SCHED_FIFO, 70));
 }
