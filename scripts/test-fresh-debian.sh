@@ -126,11 +126,11 @@ case $command in
         cpack -G DEB --config "$packageTree/CPackConfig.cmake" -B "$madeHere" > "$log.cpack" 2>&1 ||
             { cat "$log.cpack"; exit 1; }
         cp "$packageTree"/tests/hosts/QuenvaleHostCheck_artefacts/*/QuenvaleHostCheck "$madeHere/"
-        chroot "$root" chown -R builder:builder /home/builder/made-here
+        chroot "$root" chown -R builder:builder "${madeHere#"$root"}"
         uri=$(sed -n 's/^set(QUENVALE_LV2_URI "\(.*\)")$/\1/p' "$checkout/CMakeLists.txt")
         # The package's checks, as scripts/setup.sh --tests installs them. JUCE's host knows an LV2's
-        # class (instrument or not) only from the LV2 specification's files in /usr/lib/lv2, which
-        # in Debian only lv2-dev holds, as on the machine that built the package.
+        # class (instrument or not) only from LV2's own vocabulary bundles in /usr/lib/lv2 (core.lv2
+        # and the like), which in Debian only lv2-dev holds, as on the machine that built the package.
         line="source scripts/lib/packages.sh && installMissingPackages lintian appstream desktop-file-utils man-db"
         line+=" lilv-utils lv2-dev xvfb xauth x11-utils libxtst6"
         line+=" && scripts/test-package.sh ~/made-here/quenvale_*.deb ~/made-here/QuenvaleHostCheck $uri"
