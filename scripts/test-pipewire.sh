@@ -112,14 +112,14 @@ startApp() {
     pids+=("$appPid")
 }
 
-# True once the PipeWire port $1 feeds the sink's left input, or the app feeds the JACK server's
-# first playback port. The last grep of each check reads all it is given: one that stopped early
-# could fail the lister under pipefail.
-feedsSink() { bounded pw-link --links 2>/dev/null | grep -A2 -x "$sink:playback_FL" | grep -F "|<- $1" > /dev/null; }
+# True once a PipeWire port that the extended regular expression $1 names feeds the sink's left
+# input, or the app feeds the JACK server's first playback port. The last grep of each check reads
+# all it is given: one that stopped early could fail the lister under pipefail.
+feedsSink() { bounded pw-link --links 2>/dev/null | grep -A2 -x "$sink:playback_FL" | grep -E "\|<- ($1)\$" > /dev/null; }
 playsOnJack() { bounded jack_lsp -c 2>/dev/null | grep -A2 -x "system:playback_1" | grep -F "Quenvale:out_1" > /dev/null; }
 
-# The app plays through port $1 (what its path names it), and what the sink's monitor hears of it
-# passes the recording checks and the level checks.
+# The app plays through the port $1 names (what its path calls it), and what the sink's monitor
+# hears of it passes the recording checks and the level checks.
 expectPlaying() {
     waitFor 30 feedsSink "$1" || fail "the app's $1 does not feed the sink: $(bounded pw-link --links)"
     echo "ok:   playing through $1"
@@ -160,7 +160,9 @@ case "$case" in
     first-start)
         [ ! -e "$settingsFile" ] || fail "a settings file is there before the first start"
         startApp
-        expectPlaying "ALSA Playback:output_FL"
+        # PipeWire 1.4 (Debian 13) names the ALSA plug-in's stream after the app, 0.3 (Debian 12)
+        # does not.
+        expectPlaying "(ALSA Playback|alsa_playback\.Quenvale):output_FL"
         ! deviceStopped || fail "the device stopped on the way"
         quitApp
         ;;
