@@ -81,6 +81,22 @@ trap cleanUp EXIT
 trap 'exit 130' INT TERM
 
 cp -a "$pristine" "$root"
+# The suites an installed Debian takes its packages from: the release, its updates and its security
+# updates, where debootstrap names the first alone. Debian 12 has clang 22 only in the last.
+rm -f "$root/etc/apt/sources.list"
+cat > "$root/etc/apt/sources.list.d/debian.sources" << EOF
+Types: deb
+URIs: $mirror
+Suites: $suite $suite-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb
+URIs: $mirror-security
+Suites: $suite-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
 mount -t proc proc "$root/proc"; mounted+=("$root/proc")
 mount -t sysfs sysfs "$root/sys"; mounted+=("$root/sys")
 mount --bind /dev "$root/dev"; mounted+=("$root/dev")
