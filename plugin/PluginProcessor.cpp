@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 namespace
@@ -34,6 +35,30 @@ bool isStrictUtf8 (std::string_view text)
     return true;
 }
 
+// A numeric character reference JUCE's parser can read: "&#" with decimal digits, or "&#x" with
+// hex digits, then ";", naming a Unicode scalar value. It reads past the end of the text after a
+// reference without its semicolon, and writes a code point beyond Unicode as bytes that are not
+// UTF-8, which it then reads past the end too.
+bool hasOnlyWellFormedCharacterReferences (std::string_view text)
+{
+    for (auto start = text.find ("&#"); start != std::string_view::npos; start = text.find ("&#", start + 2))
+    {
+        auto digits = text.substr (start + 2);
+        const auto isHex = ! digits.empty() && (digits.front() == 'x' || digits.front() == 'X');
+        digits.remove_prefix (isHex ? 1 : 0);
+
+        std::uint32_t codePoint = 0;
+        const auto* end = digits.data() + digits.size();
+        const auto [next, error] = std::from_chars (digits.data(), end, codePoint, isHex ? 16 : 10);
+
+        if (error != std::errc() || next == end || *next != ';' || codePoint == 0 || codePoint > 0x10ffff
+            || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+    }
+
+    return true;
+}
+
 // JUCE's XML parser reads past the end of text that is not valid UTF-8, and loops forever on
 // text with a zero byte inside it or on a processing instruction inside an element. None of
 // these occurs in a state this program saved (its one instruction is the leading XML
@@ -52,7 +77,8 @@ bool hasParsableText (const void* data, int sizeInBytes)
     const std::string_view text (bytes + 8, static_cast<size_t> (juce::jmin (textLength, sizeInBytes - 8)));
     return text.find ('\0') == std::string_view::npos
            && text.find ("<?", 1) == std::string_view::npos
-           && isStrictUtf8 (text);
+           && isStrictUtf8 (text)
+           && hasOnlyWellFormedCharacterReferences (text);
 }
 
 // A parameter tree holds no plain text; converting text to a tree would only trip an assertion.

@@ -135,6 +135,10 @@ TEST_F (ProcessorStateTest, UnrecognisedDataChangesNothing)
         { "malformed UTF-8", malformedText },
         { "zero byte inside the text", zeroInsideText },
         { "instruction inside an element", wrapText ("<?xml version=\"1.0\"?><PARAMETERS><? x?>text</PARAMETERS>") },
+        { "character reference beyond Unicode", wrapText ("<PARAMETERS>&#x4e8999999></PARAMETERS>") },
+        { "decimal reference beyond Unicode", wrapText ("<PARAMETERS>&#999999999999;</PARAMETERS>") },
+        { "character reference without its semicolon", wrapText ("<PARAMETERS>&#x41") },
+        { "character reference without digits", wrapText ("<PARAMETERS>&#;</PARAMETERS>") },
         { "plain text", juce::MemoryBlock ("hello world, no state here", 26) },
         { "empty", juce::MemoryBlock() },
     };
@@ -161,6 +165,12 @@ TEST_F (ProcessorStateTest, RestoredValuesReachTheEngineEvenWhenUnchanged)
     processor.setStateInformation (newWidth.getData(), static_cast<int> (newWidth.getSize()));
     render (1);
     EXPECT_FLOAT_EQ (processor.faderPairs.panWidth, 0.7f);
+}
+
+TEST_F (ProcessorStateTest, WellFormedCharacterReferencesAreRead)
+{
+    restore (processor, wrapText ("<PARAMETERS><PARAM id=\"stereoWidth\" value=\"&#x30;.&#54;5\"/></PARAMETERS>"));
+    EXPECT_FLOAT_EQ (getParameter (ParameterIDs::stereoWidth), 0.65f);
 }
 
 TEST_F (ProcessorStateTest, MissingParametersReturnToTheirDefaults)
