@@ -2,7 +2,7 @@
 # What the standalone app costs while it plays with its window open: under a virtual display on
 # JACK's dummy backend, for SECONDS at the default voice count and at 50 voices. Prints one line
 # per voice count: the whole process's CPU and its message thread's (which draws the window), in
-# percent of one core, read from /proc, and the resident memory at the end.
+# percent of one core, and the resident memory at the end, as the check helper reads them from /proc.
 # Usage: measure-standalone.sh APP CHECK_HELPER [SECONDS]
 set -euo pipefail
 
@@ -11,6 +11,7 @@ helper=$(realpath "$2")
 seconds=${3:-30}
 
 source "$(dirname "$0")/lib/background.sh"
+startBackground
 
 export JACK_DEFAULT_SERVER=quenvale-measure
 startService jack
@@ -20,8 +21,6 @@ export HOME="$work/home"
 # True once Quenvale's output is connected to the JACK server's playback ports: it plays. (The last
 # grep reads all its input: an early exit would fail the pipe under pipefail.)
 quenvalePlaysOnJack() { bounded jack_lsp -c 2>/dev/null | grep -A2 "^system:playback_1" | grep "Quenvale" > /dev/null; }
-# Clock ticks (user + system) used so far by the process or thread whose /proc stat file is $1.
-cpuTicks() { awk '{ sub (/^.*\) /, ""); print $12 + $13 }' "$1"; }
 
 for voices in default 50; do
     rm -rf "$HOME"
@@ -42,16 +41,7 @@ for voices in default 50; do
 
     # Past the start-up and the voices' fade-in.
     sleep 2
-    processBefore=$(cpuTicks "/proc/$pid/stat")
-    windowBefore=$(cpuTicks "/proc/$pid/task/$pid/stat")
-    sleep "$seconds"
-    processAfter=$(cpuTicks "/proc/$pid/stat")
-    windowAfter=$(cpuTicks "/proc/$pid/task/$pid/stat")
-    rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status")
+    cost=$("$helper" cost "$pid" "$seconds") || fail "$cost"
     stopProcess "$pid"
-
-    awk -v voices="$voices" -v seconds="$seconds" -v hz="$(getconf CLK_TCK)" -v rss="$rss" \
-        -v process=$((processAfter - processBefore)) -v window=$((windowAfter - windowBefore)) \
-        'BEGIN { printf "voices %s: process %.1f %% of a core, message thread %.1f %%, RSS %.0f MiB\n",
-                 voices, 100 * process / hz / seconds, 100 * window / hz / seconds, rss / 1024 }'
+    echo "voices $voices: $cost"
 done

@@ -15,6 +15,8 @@ hosts=$(realpath "$(dirname "$0")/../tests/hosts")
 seconds=15
 
 source "$(dirname "$0")/lib/background.sh"
+startBackground
+failures=0
 
 # Debian 12 has Ardour 7, Debian 13 Ardour 8; each names its programs and folders by its major version.
 ardour=""

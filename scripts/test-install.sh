@@ -11,6 +11,9 @@ uri=$3
 scripts=$(realpath "$(dirname "$0")")
 
 source "$scripts/lib/background.sh"
+source "$scripts/lib/checks.sh"
+startBackground
+failures=0
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix"

@@ -15,6 +15,9 @@ hostCheck=$(realpath "$2")
 uri=$3
 
 source "$(dirname "$0")/lib/background.sh"
+source "$(dirname "$0")/lib/checks.sh"
+startBackground
+failures=0
 source "$(dirname "$0")/lib/packages.sh"
 
 aptGet() { aptGetWaitingForLock -y -q "$@"; }

@@ -21,6 +21,7 @@ recordSeconds=5
 sink=quenvale-test-sink
 
 source "$scripts/lib/background.sh"
+startBackground
 
 # The server, its clients and the app find each other, and their configuration, only in here. The
 # app's settings file is $HOME/.config/Quenvale.settings.

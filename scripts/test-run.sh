@@ -10,7 +10,9 @@ helper=$(realpath "$2")
 run=$(realpath "$(dirname "$0")/run.sh")
 
 source "$(dirname "$0")/lib/background.sh"
-
+source "$(dirname "$0")/lib/checks.sh"
+startBackground
+failures=0
 
 runWithoutDisplay() {
     local status=0

@@ -1,12 +1,22 @@
-# Sourced by the test scripts: starts helper programs in the background, each wait bounded, and
-# stops them all on exit, the last started first.
+# Sourced by the test scripts, it defines functions only. startBackground gives the script a work
+# folder and, on exit, stops the programs it started in the background, the last started first,
+# each wait bounded.
 
 source "$(dirname "${BASH_SOURCE[0]}")/app-log.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wait-for.sh"
 
-work=$(mktemp -d)
-pids=()
-services=()
+# Makes $work, stops what is in $pids and $services when the script exits, and, under CTest, says
+# what the script waits on shortly before its timeout.
+startBackground() {
+    work=$(mktemp -d)
+    pids=()
+    services=()
+    watchdogPid=""
+    trap stopBackground EXIT
+    if [ -n "${QUENVALE_TEST_TIMEOUT:-}" ]; then
+        startWatchdog "$QUENVALE_TEST_TIMEOUT"
+    fi
+}
 
 # Stops each program before the one started before it, then the services: an app must be gone
 # before its JACK server goes, or it sees the server vanish under it. Then prints what the apps
@@ -29,7 +39,6 @@ stopBackground() {
     done
     rm -rf "$work"
 }
-trap stopBackground EXIT
 
 # The script's own processes and their children, with their state and what they wait on.
 processTree() {
@@ -38,47 +47,22 @@ processTree() {
         END { for (p in line) { for (q = p; q in parent && q != root; q = parent[q]); if (q == root) print line[p] } }'
 }
 
-# CTest stops a test at its timeout without a word on what it was waiting for, so 10 s before the
-# timeout the script says it.
-watchdogPid=""
-if [ -n "${QUENVALE_TEST_TIMEOUT:-}" ]; then
+# CTest stops a test at its timeout ($1 s) without a word on what it was waiting for, so 10 s
+# before the timeout the script says it.
+startWatchdog() {
     (
         trap 'kill $! 2>/dev/null; exit' TERM
-        sleep $((QUENVALE_TEST_TIMEOUT - 10)) &
+        sleep $(($1 - 10)) &
         wait $!
-        echo "still running after $((QUENVALE_TEST_TIMEOUT - 10)) s; its processes:" >&2
+        echo "still running after $(($1 - 10)) s; its processes:" >&2
         processTree >&2
     ) &
     watchdogPid=$!
-fi
+}
 
 fail() {
     echo "FAIL: $*" >&2
     exit 1
-}
-
-# A named check: passes when file $3 has a line matching $2; counts failures in $failures.
-failures=0
-expect() {
-    if grep -Eq "$2" "$3"; then
-        echo "ok:   $1"
-    else
-        echo "FAIL: $1 (no line matching '$2')"
-        failures=$((failures + 1))
-    fi
-}
-
-# A named check: passes when the command after the name succeeds (its output is not shown); counts
-# failures in $failures.
-check() {
-    local what=$1
-    shift
-    if "$@" > /dev/null 2>&1; then
-        echo "ok:   $what"
-    else
-        echo "FAIL: $what"
-        failures=$((failures + 1))
-    fi
 }
 
 # Signals a program started here and waits for it, killing it if it is still there after 10 s: a
@@ -111,12 +95,3 @@ startService() {
         export DISPLAY=":$(cat "$work/services/display")"
     fi
 }
-
-# Records SECONDS of what plays on the JACK server (into its playback ports, or from the two ports
-# after it) with $helper's own JACK client, and runs the recording checks on it.
-recordAndCheck() {
-    local seconds=$1
-    shift
-    "$helper" record "$seconds" "$work/recording.wav" "$@"
-}
-

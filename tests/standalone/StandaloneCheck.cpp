@@ -12,13 +12,17 @@
 //                           different, every spectral peak inside the default range
 //   levels RECORDING        checks a recording of the playing app in short windows: no gap, no
 //                           clipping
-//   parameters              prints every parameter's ID, one a line, in the processor's order
+//   lv2 URI                 checks the LV2 plug-in's description as hosts read it from $LV2_PATH
+//   cost PID SECONDS        prints what that process costs over that time: CPU of the process and
+//                           of its message thread, and its resident memory
 // Prints one line per finding; exits non-zero when a check fails.
 #include "AppSettingsFile.h"
 #include "JackRecorder.h"
+#include "ProcessCost.h"
 #include "StandaloneAppCheck.h"
 #include "plugin/ParameterTable.h"
 #include "support/LevelCheck.h"
+#include "support/Lv2DescriptionCheck.h"
 #include "support/RecordingCheck.h"
 
 #include <iostream>
@@ -54,6 +58,24 @@ int recordAndCheck (double seconds, const juce::File& file, const juce::StringAr
 
     return checkRecording (file, seconds) ? 0 : 1;
 }
+
+int checkLv2 (const juce::String& uri)
+{
+    juce::StringArray ids;
+
+    for (const auto& definition : Parameters::all)
+        ids.add (definition.id.toString());
+
+    return checkLv2Description (uri, ids) ? 0 : 1;
+}
+
+int printCost (int pid, double seconds)
+{
+    juce::String summary;
+    const auto measured = ProcessCost::measure (pid, seconds, summary);
+    std::cout << (measured.wasOk() ? summary : "FAIL: " + measured.getErrorMessage()) << std::endl;
+    return measured.wasOk() ? 0 : 1;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -69,13 +91,11 @@ int main (int argc, char* argv[])
     if (command == "settings" && arguments.size() >= 2 && arguments.size() <= 5)
         return writeSettings (here.getChildFile (arguments[1]), juce::StringArray (argv + 3, argc - 3));
 
-    if (command == "parameters" && arguments.size() == 1)
-    {
-        for (const auto& definition : Parameters::all)
-            std::cout << definition.id.toString() << std::endl;
+    if (command == "lv2" && arguments.size() == 2)
+        return checkLv2 (arguments[1]);
 
-        return 0;
-    }
+    if (command == "cost" && arguments.size() == 3)
+        return printCost (arguments[1].getIntValue(), arguments[2].getDoubleValue());
 
     if (command == "record" && (arguments.size() == 3 || arguments.size() == 5))
         return recordAndCheck (arguments[1].getDoubleValue(), here.getChildFile (arguments[2]), juce::StringArray (argv + 4, argc - 4));
@@ -88,6 +108,6 @@ int main (int argc, char* argv[])
 
     std::cerr << "usage: QuenvaleStandaloneCheck app plays|window|device-lost|no-server|signals|damaged APP SERVICE_SCRIPT SCREENSHOT_FOLDER"
               << " | settings FILE [dark] [default] [VOICES]"
-              << " | record SECONDS FILE [PORT PORT] | check RECORDING SECONDS | levels RECORDING | parameters" << std::endl;
+              << " | record SECONDS FILE [PORT PORT] | check RECORDING SECONDS | levels RECORDING | lv2 URI | cost PID SECONDS" << std::endl;
     return 2;
 }
