@@ -33,7 +33,8 @@ if [ "${1:-}" = "--tests" ]; then
         g++-aarch64-linux-gnu qemu-user zlib1g-dev:arm64
         # The virtual display and JACK server; the check helpers read and click windows through
         # XTest and record through their own JACK client.
-        jackd2 xvfb xauth x11-utils libxtst-dev lilv-utils liblilv-dev jalv
+        jackd2 xvfb xauth x11-utils libxtst-dev lilv-utils jalv
+        liblilv-dev python3 # lilv for the LV2 description check; the Ardour steps and the report are Python
         # ps, for what a test script that overruns its time is waiting on.
         procps
         # The renderer's stream is read back as a user's pipe would: into sox.
