@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The LV2 plug-in in Debian's own LV2 tools: lv2info describes it, the check helper checks that
-# description, and jalv plays it on the tests'
-# JACK server (CTest's fixture) while the check helper records it for the recording checks.
+# The LV2 plug-in in Debian's own LV2 tools: lv2info describes it and the check helper checks that
+# description through lilv; jalv plays it on the tests' JACK server (CTest's fixture) while the
+# check helper records it for the recording checks.
 # Usage: test-lv2.sh LV2_FOLDER CHECK_HELPER LV2_URI [SECONDS]
 set -euo pipefail
 
