@@ -75,56 +75,6 @@ ParameterDefinition ParameterDefinition::toggle (const juce::Identifier& id, con
     return { id, name, Type::toggle };
 }
 
-ParameterDefinition ParameterDefinition::withRange (float newMinimum, float newMaximum) const
-{
-    auto row = *this;
-    row.minimum = newMinimum;
-    row.maximum = newMaximum;
-    return row;
-}
-
-ParameterDefinition ParameterDefinition::withInterval (float newInterval) const
-{
-    auto row = *this;
-    row.interval = newInterval;
-    return row;
-}
-
-ParameterDefinition ParameterDefinition::withDefault (float newDefaultValue) const
-{
-    auto row = *this;
-    row.defaultValue = newDefaultValue;
-    return row;
-}
-
-ParameterDefinition ParameterDefinition::withLabel (const char* newLabel) const
-{
-    auto row = *this;
-    row.label = newLabel;
-    return row;
-}
-
-ParameterDefinition ParameterDefinition::withValueToText (ValueToText newValueToText) const
-{
-    auto row = *this;
-    row.valueToText = newValueToText;
-    return row;
-}
-
-ParameterDefinition ParameterDefinition::withReachSound (ReachSound newReachSound) const
-{
-    auto row = *this;
-    row.reachSound = newReachSound;
-    return row;
-}
-
-ParameterDefinition ParameterDefinition::withAppliedLast() const
-{
-    auto row = *this;
-    row.appliedLast = true;
-    return row;
-}
-
 const ParameterDefinition& Parameters::get (const juce::Identifier& id)
 {
     const auto row = std::find_if (all.begin(), all.end(), [&id] (const auto& definition) { return definition.id == id; });

@@ -28,13 +28,13 @@ struct ParameterDefinition
     static ParameterDefinition whole (const juce::Identifier& id, const char* name);
     static ParameterDefinition toggle (const juce::Identifier& id, const char* name);
 
-    ParameterDefinition withRange (float newMinimum, float newMaximum) const;
-    ParameterDefinition withInterval (float newInterval) const;
-    ParameterDefinition withDefault (float newDefaultValue) const;
-    ParameterDefinition withLabel (const char* newLabel) const;
-    ParameterDefinition withValueToText (ValueToText newValueToText) const;
-    ParameterDefinition withReachSound (ReachSound newReachSound) const;
-    ParameterDefinition withAppliedLast() const;
+    ParameterDefinition withRange (float newMinimum, float newMaximum) const { return with (&ParameterDefinition::minimum, newMinimum).with (&ParameterDefinition::maximum, newMaximum); }
+    ParameterDefinition withInterval (float newInterval) const { return with (&ParameterDefinition::interval, newInterval); }
+    ParameterDefinition withDefault (float newDefaultValue) const { return with (&ParameterDefinition::defaultValue, newDefaultValue); }
+    ParameterDefinition withLabel (const char* newLabel) const { return with (&ParameterDefinition::label, newLabel); }
+    ParameterDefinition withValueToText (ValueToText newValueToText) const { return with (&ParameterDefinition::valueToText, newValueToText); }
+    ParameterDefinition withReachSound (ReachSound newReachSound) const { return with (&ParameterDefinition::reachSound, newReachSound); }
+    ParameterDefinition withAppliedLast() const { return with (&ParameterDefinition::appliedLast, true); }
 
     std::unique_ptr<juce::RangedAudioParameter> createParameter() const;
 
@@ -62,6 +62,15 @@ struct ParameterDefinition
 
 private:
     ParameterDefinition (const juce::Identifier& parameterID, const char* parameterName, Type parameterType);
+
+    // A copy with one field changed.
+    template <typename Field>
+    ParameterDefinition with (Field ParameterDefinition::*field, Field value) const
+    {
+        auto row = *this;
+        row.*field = value;
+        return row;
+    }
 };
 
 namespace Parameters
