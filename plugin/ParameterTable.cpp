@@ -14,30 +14,66 @@ float toUnit (float value)
     return juce::jlimit (0.0f, 1.0f, value);
 }
 
-using Type = ParameterDefinition::Type;
+using Row = ParameterDefinition;
 } // namespace
 
 // clang-format off
 const std::array<ParameterDefinition, Parameters::count> Parameters::all { {
-    // id, name, type, minimum, maximum, interval, default, label, value to text, hand-over to the sound, applied last
-    { ParameterIDs::gain, "Gain", Type::continuous, 0.0f, 1.0f, 0.01f, 1.0f, "", nullptr,
-      [] (QuenvaleAudioProcessor& p, float v) { p.smoothedGain.setTargetValue (toUnit (v) * p.maxGain); }, false },
-    { ParameterIDs::rate, "Rate", Type::continuous, 0.0f, 1.0f, 0.01f, 0.0f, "", nullptr,
-      [] (QuenvaleAudioProcessor& p, float v) { p.faderPairs.setRate (toUnit (v)); }, false },
-    // Shown as the number of sine oscillators: two per voice.
-    { ParameterIDs::numVoices, "Num Voices", Type::whole, 1.0f, QuenvaleAudioProcessor::maxVoices, 1.0f, 3.0f, "Num Voices",
-      [] (float v) { return juce::String (2 * static_cast<int> (v)); },
-      [] (QuenvaleAudioProcessor& p, float v) { p.faderPairs.setNumPairs (static_cast<int> (v)); }, true },
-    { ParameterIDs::lockRange, "Lock", Type::toggle, 0.0f, 1.0f, 1.0f, 1.0f, "Lock Frequency Range", nullptr, nullptr, false },
-    { ParameterIDs::darkMode, "Dark Mode", Type::toggle, 0.0f, 1.0f, 1.0f, 0.0f, "Dark Mode", nullptr, nullptr, false },
-    { ParameterIDs::stereoWidth, "Stereo Width", Type::continuous, 0.0f, 1.0f, 0.01f, 0.5f, "", nullptr,
-      [] (QuenvaleAudioProcessor& p, float v) { p.faderPairs.setStereoWidth (toUnit (v)); }, false },
-    { ParameterIDs::freqRangeMin, "Frequency Range Min Value", Type::continuous, lowestFrequency, highestFrequency, 0.01f, 120.0f, "", nullptr,
-      [] (QuenvaleAudioProcessor& p, float v) { p.faderPairs.setMinFrequency (v); }, false },
-    { ParameterIDs::freqRangeMax, "Frequency Range Max Value", Type::continuous, lowestFrequency, highestFrequency, 0.01f, 1200.0f, "", nullptr,
-      [] (QuenvaleAudioProcessor& p, float v) { p.faderPairs.setMaxFrequency (v); }, false },
+    Row::continuous (ParameterIDs::gain, "Gain")
+        .withRange (0.0f, 1.0f).withInterval (0.01f).withDefault (1.0f)
+        .withReachSound ([] (QuenvaleAudioProcessor& p, float v) { p.smoothedGain.setTargetValue (toUnit (v) * p.maxGain); }),
+
+    Row::continuous (ParameterIDs::rate, "Rate")
+        .withRange (0.0f, 1.0f).withInterval (0.01f).withDefault (0.0f)
+        .withReachSound ([] (QuenvaleAudioProcessor& p, float v) { p.faderPairs.setRate (toUnit (v)); }),
+
+    Row::whole (ParameterIDs::numVoices, "Num Voices")
+        .withRange (1.0f, QuenvaleAudioProcessor::maxVoices).withDefault (3.0f)
+        .withLabel ("Num Voices")
+        // Shown as the number of sine oscillators: two per voice.
+        .withValueToText ([] (float v) { return juce::String (2 * static_cast<int> (v)); })
+        .withReachSound ([] (QuenvaleAudioProcessor& p, float v) { p.faderPairs.setNumPairs (static_cast<int> (v)); })
+        .withAppliedLast(),
+
+    Row::toggle (ParameterIDs::lockRange, "Lock")
+        .withDefault (1.0f).withLabel ("Lock Frequency Range"),
+
+    Row::toggle (ParameterIDs::darkMode, "Dark Mode")
+        .withDefault (0.0f).withLabel ("Dark Mode"),
+
+    Row::continuous (ParameterIDs::stereoWidth, "Stereo Width")
+        .withRange (0.0f, 1.0f).withInterval (0.01f).withDefault (0.5f)
+        .withReachSound ([] (QuenvaleAudioProcessor& p, float v) { p.faderPairs.setStereoWidth (toUnit (v)); }),
+
+    Row::continuous (ParameterIDs::freqRangeMin, "Frequency Range Min Value")
+        .withRange (lowestFrequency, highestFrequency).withInterval (0.01f).withDefault (120.0f)
+        .withReachSound ([] (QuenvaleAudioProcessor& p, float v) { p.faderPairs.setMinFrequency (v); }),
+
+    Row::continuous (ParameterIDs::freqRangeMax, "Frequency Range Max Value")
+        .withRange (lowestFrequency, highestFrequency).withInterval (0.01f).withDefault (1200.0f)
+        .withReachSound ([] (QuenvaleAudioProcessor& p, float v) { p.faderPairs.setMaxFrequency (v); }),
 } };
 // clang-format on
+
+ParameterDefinition::ParameterDefinition (const juce::Identifier& parameterID, const char* parameterName, Type parameterType)
+    : id (parameterID), name (parameterName), type (parameterType)
+{
+}
+
+ParameterDefinition ParameterDefinition::continuous (const juce::Identifier& id, const char* name)
+{
+    return { id, name, Type::continuous };
+}
+
+ParameterDefinition ParameterDefinition::whole (const juce::Identifier& id, const char* name)
+{
+    return { id, name, Type::whole };
+}
+
+ParameterDefinition ParameterDefinition::toggle (const juce::Identifier& id, const char* name)
+{
+    return { id, name, Type::toggle };
+}
 
 const ParameterDefinition& Parameters::get (const juce::Identifier& id)
 {

@@ -67,7 +67,7 @@ QuenvaleAudioProcessorEditor::QuenvaleAudioProcessorEditor (QuenvaleAudioProcess
     darkModeButton.addListener (this);
 
     for (const auto& control : controls)
-        attach (control);
+        std::visit ([this] (const auto& binding) { attach (binding); }, control.binding);
 
     audioProcessor.addVoiceViewer();
     visualiser.setFaderPairs (audioProcessor.getFaderPairsCopy());
@@ -232,20 +232,29 @@ void QuenvaleAudioProcessorEditor::buttonClicked (juce::Button* button)
     repaint();
 }
 
+QuenvaleAudioProcessorEditor::Control::Control (Binding bindingToUse, juce::Label* labelAbove, juce::String titleText, juce::String descriptionText)
+    : binding (bindingToUse),
+      component (std::visit ([] (const auto& b) -> juce::Component& { return b.component; }, binding)),
+      label (labelAbove),
+      title (std::move (titleText)),
+      description (std::move (descriptionText))
+{
+}
+
 std::vector<QuenvaleAudioProcessorEditor::Control> QuenvaleAudioProcessorEditor::listControls()
 {
-    using Binding = Control::Binding;
+    using namespace ParameterIDs;
 
     // Tab goes from the two knobs to the range column, the rate, the width along the bottom and
     // last the theme toggle in the corner.
     return {
-        { gainSlider, &gainLabel, "Master Gain", "Output level of the drone", Binding::value, { ParameterIDs::gain } },
-        { numVoicesSlider, &numVoicesLabel, "Num Voices", "Number of voices, each a pair of sine oscillators; the value shows the oscillators", Binding::value, { ParameterIDs::numVoices } },
-        { rangeSlider, &rangeLabel, "Range", "Lowest and highest frequency that new pitches are drawn from", Binding::range, { ParameterIDs::freqRangeMin, ParameterIDs::freqRangeMax } },
-        { lockRangeButton, nullptr, "Lock Range", "Keeps the distance between the two range thumbs while one is dragged", Binding::toggle, { ParameterIDs::lockRange } },
-        { rateSlider, &rateLabel, "Rate", "Speed of the slow faders that cross-fade each voice's two oscillators", Binding::value, { ParameterIDs::rate } },
-        { stereoWidthSlider, &stereoWidthLabel, "Stereo Width", "How far the oscillators spread across the stereo field", Binding::mirror, { ParameterIDs::stereoWidth } },
-        { darkModeButton, nullptr, "Dark Mode", "Switches between the light and the dark theme", Binding::toggle, { ParameterIDs::darkMode } },
+        { SliderValue { gainSlider, gain }, &gainLabel, "Master Gain", "Output level of the drone" },
+        { SliderValue { numVoicesSlider, numVoices }, &numVoicesLabel, "Num Voices", "Number of voices, each a pair of sine oscillators; the value shows the oscillators" },
+        { ThumbRange { rangeSlider, freqRangeMin, freqRangeMax }, &rangeLabel, "Range", "Lowest and highest frequency that new pitches are drawn from" },
+        { ButtonToggle { lockRangeButton, lockRange }, nullptr, "Lock Range", "Keeps the distance between the two range thumbs while one is dragged" },
+        { SliderValue { rateSlider, rate }, &rateLabel, "Rate", "Speed of the slow faders that cross-fade each voice's two oscillators" },
+        { MirroredThumbs { stereoWidthSlider, stereoWidth }, &stereoWidthLabel, "Stereo Width", "How far the oscillators spread across the stereo field" },
+        { ButtonToggle { darkModeButton, darkMode }, nullptr, "Dark Mode", "Switches between the light and the dark theme" },
     };
 }
 
@@ -275,36 +284,27 @@ void QuenvaleAudioProcessorEditor::setupControl (const Control& control)
     }
 }
 
-void QuenvaleAudioProcessorEditor::attach (const Control& control)
+void QuenvaleAudioProcessorEditor::attach (const SliderValue& binding)
+{
+    sliderAttachments.push_back (std::make_unique<SliderAttachment> (audioProcessor.apvts, binding.parameter.toString(), binding.component));
+}
+
+void QuenvaleAudioProcessorEditor::attach (const ButtonToggle& binding)
+{
+    buttonAttachments.push_back (std::make_unique<ButtonAttachment> (audioProcessor.apvts, binding.parameter.toString(), binding.component));
+}
+
+void QuenvaleAudioProcessorEditor::attach (const ThumbRange& binding)
 {
     auto& apvts = audioProcessor.apvts;
-    const auto& ids = control.parameters;
+    rangeAttachments.push_back (std::make_unique<qv::TwoHeadedSliderAttachment> (getParameter (apvts, binding.lowerThumbParameter),
+                                                                                 getParameter (apvts, binding.upperThumbParameter),
+                                                                                 binding.component, binding.component.isLocked));
+}
 
-    switch (control.binding)
-    {
-        case Control::Binding::value:
-            sliderAttachments.push_back (std::make_unique<SliderAttachment> (
-                apvts, ids.front().toString(), dynamic_cast<juce::Slider&> (control.component)));
-            break;
-
-        case Control::Binding::toggle:
-            buttonAttachments.push_back (std::make_unique<ButtonAttachment> (
-                apvts, ids.front().toString(), dynamic_cast<juce::Button&> (control.component)));
-            break;
-
-        case Control::Binding::range:
-        {
-            auto& slider = dynamic_cast<qv::LockingTwoHeadedSlider&> (control.component);
-            rangeAttachments.push_back (std::make_unique<qv::TwoHeadedSliderAttachment> (
-                getParameter (apvts, ids.front()), getParameter (apvts, ids.back()), slider, slider.isLocked));
-            break;
-        }
-
-        case Control::Binding::mirror:
-            mirrorAttachments.push_back (std::make_unique<qv::MirrorSliderAttachment> (getParameter (apvts, ids.front()),
-                                                                                       dynamic_cast<juce::Slider&> (control.component)));
-            break;
-    }
+void QuenvaleAudioProcessorEditor::attach (const MirroredThumbs& binding)
+{
+    mirrorAttachments.push_back (std::make_unique<qv::MirrorSliderAttachment> (getParameter (audioProcessor.apvts, binding.parameter), binding.component));
 }
 
 void QuenvaleAudioProcessorEditor::describeThumbs()

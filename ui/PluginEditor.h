@@ -12,6 +12,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <variant>
 #include <vector>
 
 // The plug-in window: a control per parameter, the range lock, the theme toggle and the
@@ -52,28 +53,53 @@ public:
     QuenvaleAudioProcessor& audioProcessor;
 
 private:
+    // How a control is bound to its parameters. Each binding names the kind of component it
+    // works on, so a control bound to the wrong kind does not compile.
+    struct SliderValue // a slider's value
+    {
+        juce::Slider& component;
+        juce::Identifier parameter;
+    };
+
+    struct ButtonToggle // a button's toggle state
+    {
+        juce::Button& component;
+        juce::Identifier parameter;
+    };
+
+    struct ThumbRange // the two thumbs to two parameters, under the range lock
+    {
+        qv::LockingTwoHeadedSlider& component;
+        juce::Identifier lowerThumbParameter;
+        juce::Identifier upperThumbParameter;
+    };
+
+    struct MirroredThumbs // the two thumbs mirrored about the centre, to one parameter
+    {
+        qv::TwoThumbSlider& component;
+        juce::Identifier parameter;
+    };
+
+    using Binding = std::variant<SliderValue, ButtonToggle, ThumbRange, MirroredThumbs>;
+
     // What every control has in common: its name, shown and announced, what a screen reader tells
-    // of it, and the parameters it is bound to.
+    // of it, and its binding.
     struct Control
     {
-        enum class Binding
-        {
-            value, // a slider's value
-            toggle, // a button's toggle state
-            range, // the two thumbs to two parameters, under the range lock
-            mirror // the two thumbs mirrored about the centre, to one parameter
-        };
+        Control (Binding bindingToUse, juce::Label* labelAbove, juce::String titleText, juce::String descriptionText);
 
-        juce::Component& component;
+        Binding binding;
+        juce::Component& component; // the binding's
         juce::Label* label; // above a slider; a button shows its own text
         juce::String title, description;
-        Binding binding;
-        std::vector<juce::Identifier> parameters; // of a range, the lower thumb's first
     };
 
     std::vector<Control> listControls();
     void setupControl (const Control& control);
-    void attach (const Control& control);
+    void attach (const SliderValue& binding);
+    void attach (const ButtonToggle& binding);
+    void attach (const ThumbRange& binding);
+    void attach (const MirroredThumbs& binding);
     void describeThumbs();
     bool isRangeLocked() const;
     void globalFocusChanged (juce::Component* focusedComponent) override;

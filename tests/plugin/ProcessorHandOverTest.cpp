@@ -63,12 +63,20 @@ TEST_F (ProcessorHandOverTest, NothingIsLostWhenChangesPileUpWhileNoAudioRuns)
     for (int i = 0; i < 5000; ++i)
         setParameter (ParameterIDs::rate, static_cast<float> (i % 100) / 100.0f);
 
+    // Every value is then applied at once; the voices switched on must still draw from the range
+    // set before the count went up.
     setParameter (ParameterIDs::rate, 0.37f);
+    setParameter (ParameterIDs::freqRangeMin, 1900.0f);
+    setParameter (ParameterIDs::freqRangeMax, 2000.0f);
     setParameter (ParameterIDs::numVoices, 12.0f);
     render (1);
 
     EXPECT_FLOAT_EQ (processor.faderPairs.faderRate, 0.37f);
     EXPECT_EQ (processor.faderPairs.numActivePairs, 12);
+
+    for (size_t i = 3; i < 12; ++i)
+        for (const auto& oscillator : processor.faderPairs.pairs[i].oscillators)
+            EXPECT_GE (oscillator.frequency.getCurrentValue(), 1900.0f) << "voice " << i;
 }
 
 TEST_F (ProcessorHandOverTest, VoiceCopyIsEmptyBeforePreparationThenFollowsTheRenderedBlocks)

@@ -3,7 +3,7 @@
 // change, no silence while the gain is up, no pitch outside the range in force.
 #include "ClickMeter.h"
 #include "TestHelpers.h"
-#include "plugin/ParameterIDs.h"
+#include "plugin/ParameterTable.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -19,7 +19,6 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
 constexpr double blockSeconds = blockSize / sampleRate;
 constexpr int windowSamples = 480; // 10 ms
-constexpr float lowestFrequency = 80.0f, highestFrequency = 2000.0f; // Hz, both ends of the range parameters
 
 // One render's level wobbles by a few dB with the beats of its random pitches and the swing of its
 // faders; the level is taken over renders of other seeds too, which follow the same automation at an
@@ -30,6 +29,17 @@ constexpr int helperRateDivisor = 8;
 constexpr double toleranceDb = 1.0;
 constexpr int smoothingWindows = 5; // the level across a change, over 50 ms
 constexpr double referenceSeconds = 0.3, settleSeconds = 0.45;
+
+// Hz, both ends of the range parameters
+float lowestFrequency()
+{
+    return Parameters::get (ParameterIDs::freqRangeMin).minimum;
+}
+
+float highestFrequency()
+{
+    return Parameters::get (ParameterIDs::freqRangeMax).maximum;
+}
 
 int blocksIn (double seconds)
 {
@@ -65,6 +75,9 @@ public:
     Automation (juce::int64 seed, int numBlocks)
         : random (seed)
     {
+        for (const auto& definition : Parameters::all)
+            current[definition.id.toString()] = definition.defaultValue;
+
         for (int block = blocksIn (1.0); block < numBlocks - blocksIn (3.0);)
             block = addEvent (block);
 
@@ -86,13 +99,13 @@ private:
         if (kind < 30)
             last = changeVoices (start, description);
         else if (kind < 45)
-            last = stepOrRamp (start, gain, pickOf ({ 0.0f, 1.0f, random.nextFloat() }), description);
+            last = stepOrRamp (start, gain, endOrBetween (gain), description);
         else if (kind < 60)
-            last = stepOrRamp (start, rate, pickOf ({ 0.0f, 1.0f, random.nextFloat() }), description);
+            last = stepOrRamp (start, rate, endOrBetween (rate), description);
         else if (kind < 80)
             last = changeRange (start, description);
         else if (kind < 95)
-            last = stepOrRamp (start, stereoWidth, pickOf ({ 0.0f, 1.0f, random.nextFloat() }), description);
+            last = stepOrRamp (start, stereoWidth, endOrBetween (stereoWidth), description);
 
         if (kind >= 95 || random.nextInt (10) < 3)
             flipSwitch (start, random.nextBool() ? lockRange : darkMode, description);
@@ -106,6 +119,13 @@ private:
     float pickOf (std::initializer_list<float> values)
     {
         return *(values.begin() + random.nextInt (static_cast<int> (values.size())));
+    }
+
+    // Either end of the parameter's range, or anywhere between them.
+    float endOrBetween (const juce::Identifier& id)
+    {
+        const auto& definition = Parameters::get (id);
+        return pickOf ({ definition.minimum, definition.maximum, definition.minimum + (definition.maximum - definition.minimum) * random.nextFloat() });
     }
 
     void set (int block, const juce::Identifier& id, float value)
@@ -140,12 +160,14 @@ private:
 
     int changeVoices (int start, std::ostringstream& description)
     {
+        const auto& voices = Parameters::get (ParameterIDs::numVoices);
+        const auto fewest = static_cast<int> (voices.minimum), most = static_cast<int> (voices.maximum);
         const auto from = static_cast<int> (valueOf (ParameterIDs::numVoices));
         // Mostly to either end.
-        auto target = random.nextBool() ? 1.0f : 50.0f;
+        auto target = random.nextBool() ? voices.minimum : voices.maximum;
 
         if (random.nextInt (3) == 0)
-            target = static_cast<float> (1 + random.nextInt (50));
+            target = static_cast<float> (fewest + random.nextInt (most - fewest + 1));
 
         const auto kind = random.nextInt (3);
 
@@ -157,7 +179,7 @@ private:
         std::vector<int> steps;
 
         if (from >= 10 && random.nextBool())
-            steps = { 5 + random.nextInt (from - 5), 5 + random.nextInt (46) };
+            steps = { 5 + random.nextInt (from - 5), 5 + random.nextInt (most - 4) };
         else
             for (int i = 1; i <= 3; ++i)
                 steps.push_back (from + (static_cast<int> (target) - from) * i / 3);
@@ -179,13 +201,14 @@ private:
     int changeRange (int start, std::ostringstream& description)
     {
         // Collapsed (anywhere, or at either end) a third of the time; else wide, or reversed.
-        const auto f = lowestFrequency + (highestFrequency - lowestFrequency) * random.nextFloat();
-        const std::pair<float, float> collapsed[] = { { f, f }, { lowestFrequency, lowestFrequency }, { highestFrequency, highestFrequency } };
+        const auto lowest = lowestFrequency(), highest = highestFrequency();
+        const auto f = lowest + (highest - lowest) * random.nextFloat();
+        const std::pair<float, float> collapsed[] = { { f, f }, { lowest, lowest }, { highest, highest } };
         const std::pair<float, float> wide[] = {
-            { lowestFrequency, highestFrequency },
-            { highestFrequency, lowestFrequency + f / 4.0f },
-            { lowestFrequency + f / 2.0f, highestFrequency },
-            { lowestFrequency, 120.0f + f },
+            { lowest, highest },
+            { highest, lowest + f / 4.0f },
+            { lowest + f / 2.0f, highest },
+            { lowest, 120.0f + f },
         };
 
         const auto [low, high] = random.nextInt (3) == 0 ? collapsed[random.nextInt (3)] : wide[random.nextInt (4)];
@@ -201,16 +224,7 @@ private:
     }
 
     juce::Random random;
-    std::map<juce::String, float> current {
-        { "gain", 1.0f },
-        { "rate", 0.0f },
-        { "numVoices", 3.0f },
-        { "stereoWidth", 0.5f },
-        { "freqRangeMin", 120.0f },
-        { "freqRangeMax", 1200.0f },
-        { "lockRange", 1.0f },
-        { "darkMode", 0.0f },
-    };
+    std::map<juce::String, float> current; // every parameter's value, from its default on
 };
 
 struct Soaked
@@ -327,12 +341,13 @@ TEST_F (SoakTest, HostileAutomationOfEveryParameter)
     std::vector<double> level (numWindows, 0.0), mainLevel (numWindows, 0.0);
     std::vector<long long> positions (helpers.size() + 1, 0);
     std::vector<float> gainByBlock (static_cast<size_t> (numBlocks));
-    ClickMeter clicks (sampleRate, highestFrequency);
+    const auto lowest = lowestFrequency(), highest = highestFrequency();
+    ClickMeter clicks (sampleRate, highest);
 
     // What each oscillator played after the last block, and the band the sounding ones span since
     // the last event settled, for the spectrum.
     std::vector<float> lastFrequencies (2 * static_cast<size_t> (main.processor.maxVoices), 0.0f);
-    float bandLow = highestFrequency, bandHigh = lowestFrequency;
+    float bandLow = highest, bandHigh = lowest;
     juce::AudioBuffer<float> settledAudio (1, 1 << 13);
     int settledSamples = 0;
     double worstOutsideShare = 0.0;
@@ -370,8 +385,8 @@ TEST_F (SoakTest, HostileAutomationOfEveryParameter)
 
         if (capturing && settledSamples == 0)
         {
-            bandLow = highestFrequency;
-            bandHigh = lowestFrequency;
+            bandLow = highest;
+            bandHigh = lowest;
         }
 
         // Every pitch drawn in this block lies inside the range in force.
