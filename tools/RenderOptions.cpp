@@ -356,7 +356,7 @@ juce::String RenderOptions::getHelpText (const juce::AudioProcessor& processor)
     };
 
     text << "Usage: quenvale-render --output FILE [options]\n"
-         << "       quenvale-render --output - [--endless] [options] | PLAYER\n"
+         << "  or:  quenvale-render --output - [--endless] [options] | PLAYER\n"
          << "\n"
          << "Renders the Quenvale drone offline, faster than real time, into a stereo WAV file.\n"
          << "The file appears under its name only once it is complete. With --output - the WAV\n"
@@ -375,8 +375,9 @@ juce::String RenderOptions::getHelpText (const juce::AudioProcessor& processor)
          << "  0 done; 1 the output could not be written; 2 a bad argument; 141 the stream's reader\n"
          << "  closed it; 128 plus the signal's number when Ctrl-C or SIGTERM stopped it (130, 143).\n"
          << "\n"
-         << "Examples: quenvale-render --output drone.wav --length 300 --numVoices 12 --fade-out 10 --peak -1 --seed 7\n"
-         << "          quenvale-render --output - --endless --fade-in 5 | aplay\n";
+         << "Examples:\n"
+         << "  $ quenvale-render --output drone.wav --length 300 --numVoices 12 --fade-out 10 --peak -1 --seed 7\n"
+         << "  $ quenvale-render --output - --endless --fade-in 5 | aplay\n";
 
     return text;
 }
