@@ -2,11 +2,11 @@
 
 #include "WavFileWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -62,7 +62,7 @@ bool isWholeNumberParameter (const juce::RangedAudioParameter& parameter)
     return parameter.getNormalisableRange().interval >= 1.0f;
 }
 
-// A bad value's message: the rest of a sentence that starts with the option's name.
+// What a bad value should have been, said after the option's name.
 juce::Result mustBe (const juce::String& what, const juce::String& text)
 {
     return juce::Result::fail ("must be " + what + ", not \"" + text + "\"");
