@@ -2,13 +2,15 @@
 
 #include "WavFileWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <limits>
-#include <map>
+#include <vector>
 
 namespace
 {
@@ -49,16 +51,6 @@ std::optional<juce::int64> parseInteger (const juce::String& text)
     return static_cast<juce::int64> (value);
 }
 
-const juce::RangedAudioParameter* findParameter (const juce::AudioProcessor& processor, const juce::String& parameterID)
-{
-    for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
-            if (ranged->paramID == parameterID)
-                return ranged;
-
-    return nullptr;
-}
-
 juce::String describeRange (const juce::RangedAudioParameter& parameter)
 {
     const auto& range = parameter.getNormalisableRange().getRange();
@@ -70,34 +62,10 @@ bool isWholeNumberParameter (const juce::RangedAudioParameter& parameter)
     return parameter.getNormalisableRange().interval >= 1.0f;
 }
 
-juce::Result parseParameterValue (const juce::RangedAudioParameter& parameter, const juce::String& text, float& value)
+// What a bad value should have been, said after the option's name.
+juce::Result mustBe (const juce::String& what, const juce::String& text)
 {
-    const auto name = "--" + parameter.paramID;
-    const auto number = parseNumber (text);
-    const auto& range = parameter.getNormalisableRange().getRange();
-    const auto wholeNumber = isWholeNumberParameter (parameter);
-
-    if (! number || *number < range.getStart() || *number > range.getEnd()
-        || (wholeNumber && *number != std::floor (*number)))
-    {
-        return juce::Result::fail (name + " must be " + (wholeNumber ? "a whole number" : "a number") + " from "
-                                   + describeRange (parameter) + ", not \"" + text + "\"");
-    }
-
-    value = static_cast<float> (*number);
-    return juce::Result::ok();
-}
-
-juce::Result parseSeconds (const juce::String& name, const juce::String& text, bool mayBeZero, double& seconds)
-{
-    const auto number = parseNumber (text);
-
-    if (! number || *number < 0.0 || (! mayBeZero && *number == 0.0))
-        return juce::Result::fail (name + " must be a number of seconds " + (mayBeZero ? "(0 or more)" : "greater than 0")
-                                   + ", not \"" + text + "\"");
-
-    seconds = *number;
-    return juce::Result::ok();
+    return juce::Result::fail ("must be " + what + ", not \"" + text + "\"");
 }
 
 juce::int64 toFrames (double seconds, int sampleRate)
@@ -105,55 +73,177 @@ juce::int64 toFrames (double seconds, int sampleRate)
     return static_cast<juce::int64> (std::llround (seconds * sampleRate));
 }
 
-juce::Result parseSampleRate (const juce::String& text, int& sampleRate)
+// One command-line option: its names (the first is the one --help shows), the value it takes (none
+// for a switch), what it means, and how it reads its value into the options. Parsing and --help
+// both go through these, so adding an option is adding one of them.
+struct OptionDeclaration
 {
-    const auto rate = parseInteger (text);
+    // A failure's message is the rest of a sentence that starts with the option's name.
+    using Reader = std::function<juce::Result (const juce::String& value, RenderOptions& options)>;
 
-    if (! rate || *rate < minSampleRate || *rate > maxSampleRate)
-        return juce::Result::fail ("--sample-rate must be a whole number of hertz from " + juce::String (minSampleRate)
-                                   + " to " + juce::String (maxSampleRate) + ", not \"" + text + "\"");
+    juce::StringArray names;
+    juce::String valueName;
+    juce::String description;
+    Reader read;
 
-    sampleRate = static_cast<int> (*rate);
-    return juce::Result::ok();
+    bool isSwitch() const { return valueName.isEmpty(); }
+    juce::String getName() const { return names[0]; }
+};
+
+OptionDeclaration::Reader readSeconds (double RenderOptions::*seconds, bool mayBeZero)
+{
+    return [seconds, mayBeZero] (const juce::String& text, RenderOptions& options) {
+        const auto number = parseNumber (text);
+
+        if (! number || *number < 0.0 || (! mayBeZero && *number == 0.0))
+            return mustBe (juce::String ("a number of seconds ") + (mayBeZero ? "(0 or more)" : "greater than 0"), text);
+
+        options.*seconds = *number;
+        return juce::Result::ok();
+    };
 }
 
-juce::Result parseBitDepth (const juce::String& text, int& bitDepth)
+OptionDeclaration::Reader setFlag (bool RenderOptions::*flag)
 {
-    if (text != "16" && text != "24" && text != "32")
-        return juce::Result::fail ("--bits must be 16, 24 or 32, not \"" + text + "\"");
-
-    bitDepth = text.getIntValue();
-    return juce::Result::ok();
+    return [flag] (const juce::String&, RenderOptions& options) {
+        options.*flag = true;
+        return juce::Result::ok();
+    };
 }
 
-juce::Result parseSeed (const juce::String& text, std::optional<juce::int64>& seed)
+std::vector<OptionDeclaration> declareRenderOptions()
 {
-    seed = parseInteger (text);
+    const RenderOptions defaults;
 
-    if (! seed)
-        return juce::Result::fail ("--seed must be a whole number, not \"" + text + "\"");
+    return {
+        {
+            { "--output" },
+            "FILE",
+            "the WAV file to write (replaced if it exists); - streams to standard output",
+            [] (const juce::String& text, RenderOptions& options) {
+                if (text.isEmpty())
+                    return juce::Result::fail ("needs a file name");
 
-    return juce::Result::ok();
+                options.toStandardOutput = text == "-";
+                options.outputFile = options.toStandardOutput ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (text);
+                return juce::Result::ok();
+            },
+        },
+        {
+            { "--length" },
+            "SECONDS",
+            "length of the render (default " + formatNumber (defaults.lengthSeconds) + ")",
+            readSeconds (&RenderOptions::lengthSeconds, false),
+        },
+        {
+            { "--endless" },
+            {},
+            "with --output -: no length, the stream plays until Ctrl-C, SIGTERM or its reader stops it",
+            setFlag (&RenderOptions::endless),
+        },
+        {
+            { "--sample-rate" },
+            "HZ",
+            juce::String (minSampleRate) + " to " + juce::String (maxSampleRate) + " (default " + juce::String (defaults.sampleRate) + ")",
+            [] (const juce::String& text, RenderOptions& options) {
+                const auto rate = parseInteger (text);
+
+                if (! rate || *rate < minSampleRate || *rate > maxSampleRate)
+                    return mustBe ("a whole number of hertz from " + juce::String (minSampleRate) + " to " + juce::String (maxSampleRate), text);
+
+                options.sampleRate = static_cast<int> (*rate);
+                return juce::Result::ok();
+            },
+        },
+        {
+            { "--bits" },
+            "N",
+            "16 or 24 (integer) or 32 (float) (default " + juce::String (defaults.bitDepth) + ")",
+            [] (const juce::String& text, RenderOptions& options) {
+                if (text != "16" && text != "24" && text != "32")
+                    return mustBe ("16, 24 or 32", text);
+
+                options.bitDepth = text.getIntValue();
+                return juce::Result::ok();
+            },
+        },
+        {
+            { "--fade-in" },
+            "SECONDS",
+            "linear fade-in at the start (default " + formatNumber (defaults.fadeInSeconds) + ")",
+            readSeconds (&RenderOptions::fadeInSeconds, true),
+        },
+        {
+            { "--fade-out" },
+            "SECONDS",
+            "linear fade-out at the end (default " + formatNumber (defaults.fadeOutSeconds) + "); an --endless stream has no end, so no fade-out",
+            readSeconds (&RenderOptions::fadeOutSeconds, true),
+        },
+        {
+            { "--seed" },
+            "N",
+            "repeat an earlier render exactly (default: a fresh random seed, printed)",
+            [] (const juce::String& text, RenderOptions& options) {
+                options.seed = parseInteger (text);
+                return options.seed ? juce::Result::ok() : mustBe ("a whole number", text);
+            },
+        },
+        {
+            { "--peak" },
+            "DBFS",
+            "scale the render so its highest sample sits at this level, from " + formatNumber (minPeakDecibels)
+                + " to 0 (default: the plug-in's own level); renders twice, measuring first, so files only",
+            [] (const juce::String& text, RenderOptions& options) {
+                options.peakDecibels = parseNumber (text);
+
+                if (! options.peakDecibels || *options.peakDecibels < minPeakDecibels || *options.peakDecibels > 0.0)
+                    return mustBe ("a level in dBFS from " + formatNumber (minPeakDecibels) + " to 0", text);
+
+                return juce::Result::ok();
+            },
+        },
+        {
+            { "--help", "-h" },
+            {},
+            "show this text",
+            setFlag (&RenderOptions::showHelp),
+        },
+    };
 }
 
-juce::Result parsePeak (const juce::String& text, std::optional<double>& peakDecibels)
+// Each of the processor's parameters is an option named by its ID that takes a value in the
+// parameter's own units, checked against its range.
+OptionDeclaration declareParameterOption (const juce::RangedAudioParameter& parameter)
 {
-    peakDecibels = parseNumber (text);
+    const auto wholeNumber = isWholeNumberParameter (parameter);
+    const auto defaultValue = parameter.convertFrom0to1 (parameter.getDefaultValue());
 
-    if (! peakDecibels || *peakDecibels < minPeakDecibels || *peakDecibels > 0.0)
-        return juce::Result::fail ("--peak must be a level in dBFS from " + formatNumber (minPeakDecibels) + " to 0, not \"" + text + "\"");
+    return {
+        { "--" + parameter.paramID },
+        "VALUE",
+        parameter.getName (64) + ": " + describeRange (parameter) + (wholeNumber ? ", whole numbers" : "") + " (default " + formatNumber (defaultValue) + ")",
+        [&parameter, wholeNumber] (const juce::String& text, RenderOptions& options) {
+            const auto number = parseNumber (text);
+            const auto& range = parameter.getNormalisableRange().getRange();
 
-    return juce::Result::ok();
+            if (! number || *number < range.getStart() || *number > range.getEnd() || (wholeNumber && *number != std::floor (*number)))
+                return mustBe (juce::String (wholeNumber ? "a whole number" : "a number") + " from " + describeRange (parameter), text);
+
+            options.parameterValues.push_back ({ parameter.paramID, static_cast<float> (*number) });
+            return juce::Result::ok();
+        },
+    };
 }
 
-juce::Result parseOutput (const juce::String& text, RenderOptions& options)
+std::vector<OptionDeclaration> declareParameterOptions (const juce::AudioProcessor& processor)
 {
-    if (text.isEmpty())
-        return juce::Result::fail ("--output needs a file name");
+    std::vector<OptionDeclaration> declarations;
 
-    options.toStandardOutput = text == "-";
-    options.outputFile = options.toStandardOutput ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (text);
-    return juce::Result::ok();
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
+            declarations.push_back (declareParameterOption (*ranged));
+
+    return declarations;
 }
 
 juce::Result checkStream (const RenderOptions& options, bool lengthGiven)
@@ -222,80 +312,51 @@ juce::int64 RenderOptions::getFadeOutFrames() const
 
 juce::Result RenderOptions::parse (const juce::StringArray& arguments, const juce::AudioProcessor& processor, RenderOptions& options)
 {
-    using Handler = std::function<juce::Result (const juce::String&)>;
-    auto lengthGiven = false;
+    auto declarations = declareRenderOptions();
+    auto parameterOptions = declareParameterOptions (processor);
+    std::move (parameterOptions.begin(), parameterOptions.end(), std::back_inserter (declarations));
 
-    const std::map<juce::String, Handler> handlers {
-        { "--output", [&options] (const juce::String& v) { return parseOutput (v, options); } },
-        { "--length", [&options, &lengthGiven] (const juce::String& v) { lengthGiven = true; return parseSeconds ("--length", v, false, options.lengthSeconds); } },
-        { "--fade-in", [&options] (const juce::String& v) { return parseSeconds ("--fade-in", v, true, options.fadeInSeconds); } },
-        { "--fade-out", [&options] (const juce::String& v) { return parseSeconds ("--fade-out", v, true, options.fadeOutSeconds); } },
-        { "--sample-rate", [&options] (const juce::String& v) { return parseSampleRate (v, options.sampleRate); } },
-        { "--bits", [&options] (const juce::String& v) { return parseBitDepth (v, options.bitDepth); } },
-        { "--seed", [&options] (const juce::String& v) { return parseSeed (v, options.seed); } },
-        { "--peak", [&options] (const juce::String& v) { return parsePeak (v, options.peakDecibels); } },
-    };
+    juce::StringArray given;
 
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& name = arguments[i];
+        const auto declaration = std::find_if (declarations.begin(), declarations.end(), [&name] (const auto& d) { return d.names.contains (name, false); });
 
-        if (name == "--help" || name == "-h")
-        {
-            options.showHelp = true;
-            return juce::Result::ok();
-        }
+        if (declaration == declarations.end())
+            return juce::Result::fail (name.startsWith ("--") ? "unknown option \"" + name + "\"" : "unexpected argument \"" + name + "\"");
 
-        if (name == "--endless")
-        {
-            options.endless = true;
-            continue;
-        }
-
-        if (! name.startsWith ("--"))
-            return juce::Result::fail ("unexpected argument \"" + name + "\"");
-
-        const auto handler = handlers.find (name);
-        const auto* parameter = findParameter (processor, name.substring (2));
-
-        if (handler == handlers.end() && parameter == nullptr)
-            return juce::Result::fail ("unknown option \"" + name + "\"");
-
-        if (i + 1 >= arguments.size())
+        if (! declaration->isSwitch() && i + 1 >= arguments.size())
             return juce::Result::fail (name + " needs a value");
 
-        const auto& value = arguments[++i];
+        const auto value = declaration->isSwitch() ? juce::String() : arguments[++i];
 
-        if (handler != handlers.end())
-        {
-            if (const auto result = handler->second (value); result.failed())
-                return result;
-        }
-        else
-        {
-            ParameterValue parameterValue { parameter->paramID };
+        if (const auto result = declaration->read (value, options); result.failed())
+            return juce::Result::fail (name + " " + result.getErrorMessage());
 
-            if (const auto result = parseParameterValue (*parameter, value, parameterValue.value); result.failed())
-                return result;
+        if (options.showHelp)
+            return juce::Result::ok();
 
-            options.parameterValues.push_back (parameterValue);
-        }
+        given.add (declaration->getName());
     }
 
-    return checkTogether (options, lengthGiven);
+    return checkTogether (options, given.contains ("--length"));
 }
 
 juce::String RenderOptions::getHelpText (const juce::AudioProcessor& processor)
 {
-    const RenderOptions defaults;
     juce::String text;
 
-    const auto addLine = [&text] (const juce::String& option, const juce::String& description) {
-        text << "  " << option.paddedRight (' ', 22) << description << "\n";
+    const auto addLines = [&text] (const std::vector<OptionDeclaration>& declarations) {
+        for (const auto& declaration : declarations)
+        {
+            const auto option = declaration.getName() + (declaration.isSwitch() ? "" : " " + declaration.valueName);
+            text << "  " << option.paddedRight (' ', 22) << declaration.description << "\n";
+        }
     };
 
     text << "Usage: quenvale-render --output FILE [options]\n"
-         << "       quenvale-render --output - [--endless] [options] | PLAYER\n"
+         << "  or:  quenvale-render --output - [--endless] [options] | PLAYER\n"
          << "\n"
          << "Renders the Quenvale drone offline, faster than real time, into a stereo WAV file.\n"
          << "The file appears under its name only once it is complete. With --output - the WAV\n"
@@ -303,42 +364,20 @@ juce::String RenderOptions::getHelpText (const juce::AudioProcessor& processor)
          << "summary and progress go to standard error.\n"
          << "\n"
          << "Options:\n";
-
-    addLine ("--output FILE", "the WAV file to write (replaced if it exists); - streams to standard output");
-    addLine ("--length SECONDS", "length of the render (default " + formatNumber (defaults.lengthSeconds) + ")");
-    addLine ("--endless", "with --output -: no length, the stream plays until Ctrl-C, SIGTERM or its reader stops it");
-    addLine ("--sample-rate HZ", juce::String (minSampleRate) + " to " + juce::String (maxSampleRate)
-                                     + " (default " + juce::String (defaults.sampleRate) + ")");
-    addLine ("--bits N", "16 or 24 (integer) or 32 (float) (default " + juce::String (defaults.bitDepth) + ")");
-    addLine ("--fade-in SECONDS", "linear fade-in at the start (default " + formatNumber (defaults.fadeInSeconds) + ")");
-    addLine ("--fade-out SECONDS", "linear fade-out at the end (default " + formatNumber (defaults.fadeOutSeconds)
-                                       + "); an --endless stream has no end, so no fade-out");
-    addLine ("--seed N", "repeat an earlier render exactly (default: a fresh random seed, printed)");
-    addLine ("--peak DBFS", "scale the render so its highest sample sits at this level, from " + formatNumber (minPeakDecibels)
-                                + " to 0 (default: the plug-in's own level); renders twice, measuring first, so files only");
-    addLine ("--help", "show this text");
+    addLines (declareRenderOptions());
 
     text << "\n"
          << "Parameters, in their own units:\n";
-
-    for (auto* parameter : processor.getParameters())
-    {
-        if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
-        {
-            const auto defaultValue = ranged->convertFrom0to1 (ranged->getDefaultValue());
-            addLine ("--" + ranged->paramID + " VALUE", ranged->getName (64) + ": " + describeRange (*ranged)
-                                                            + (isWholeNumberParameter (*ranged) ? ", whole numbers" : "")
-                                                            + " (default " + formatNumber (defaultValue) + ")");
-        }
-    }
+    addLines (declareParameterOptions (processor));
 
     text << "\n"
          << "Exit status:\n"
          << "  0 done; 1 the output could not be written; 2 a bad argument; 141 the stream's reader\n"
          << "  closed it; 128 plus the signal's number when Ctrl-C or SIGTERM stopped it (130, 143).\n"
          << "\n"
-         << "Examples: quenvale-render --output drone.wav --length 300 --numVoices 12 --fade-out 10 --peak -1 --seed 7\n"
-         << "          quenvale-render --output - --endless --fade-in 5 | aplay\n";
+         << "Examples:\n"
+         << "  $ quenvale-render --output drone.wav --length 300 --numVoices 12 --fade-out 10 --peak -1 --seed 7\n"
+         << "  $ quenvale-render --output - --endless --fade-in 5 | aplay\n";
 
     return text;
 }
