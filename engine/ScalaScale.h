@@ -20,7 +20,8 @@ public:
     // Degree d of the scale, counted from degree 0 and repeating at the period, for any d.
     double centsOfDegree (int degree) const noexcept;
 
-    // How many whole periods of the given length a degree lies above degree 0, rounded down.
+    // Division rounded down, for degrees and keys below degree 0: how many whole periods (or
+    // mapping patterns) of the divisor's length lie between them and degree 0.
     static int floorDivide (int value, int divisor) noexcept
     {
         return value >= 0 ? value / divisor : -((divisor - 1 - value) / divisor);
