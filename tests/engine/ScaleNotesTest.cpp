@@ -183,6 +183,7 @@ TEST (CustomTuning, ScalaTextsPlayTheirPitches)
     const Case cases[] {
         { "just ratios, degree 0 on the root", justMajor, "", rootD, { d4, d4 * 9 / 8, d4 * 5 / 4, d4 * 3 / 2, d4 * 15 / 16 }, { a4, fSharp4 } },
         { "cents, a whole number, trailing text, CRLF, a blank description", "\r\n3\r\n150.0 three quarter tones\r\n 702. a wide fifth\r\n2\r\n", "", rootA, { a4, a4 * std::exp2 (150.0 / 1200), a4 * std::exp2 (702.0 / 1200), 2 * a4 }, { b4, e4 * 2 } },
+        { "degrees out of order, one beyond the period", "Out of order\n3\n1902.0\n300.0\n1200.0\n", "", rootA, { a4 * std::exp2 (1902.0 / 1200 - 4), a4 * std::exp2 (300.0 / 1200), a4 / 4 }, { b4, 2 * e4 } },
         { "a mapping that moves degree 0", "Just triad\n3\n5/4\n3/2\n2/1\n", moveDegreeZero, rootA, { 300.0, 375.0, 450.0, 600.0, 150.0 }, { a4, 330.0 } },
         { "a mapping with unmapped keys", twelveEqual, whiteKeys, rootA, { c5, c4, a4, b4, f5, b4 / 2, c4 / 2 }, { cSharp5, aSharp4, fSharp4, aSharp4 / 2 } },
         { "a mapping whose pattern ends early", twelveEqual, patternLeftShort, rootC, { a4, b4, 2 * a4 }, { aSharp4, c5, g4 } },
