@@ -15,10 +15,16 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib
 
 import ardour_steps  # noqa: E402
 import report  # noqa: E402
+import user_checks  # noqa: E402
 
 COMMANDS = {
     "report": report.main,
     "ardour-steps": ardour_steps.main,
+    "run-without-display": user_checks.run_without_display,
+    "installed-into-prefix": user_checks.installed_into_prefix,
+    "package-paths-before": user_checks.package_paths_before,
+    "package-installed": user_checks.package_installed,
+    "package-purged": user_checks.package_purged,
 }
 
 
