@@ -9,7 +9,7 @@
 --   reload FOLDER NAME TYPE STATE_READER
 --     loads that session and checks every parameter: what Ardour's controls show for the VST3, the
 --     plug-in's own restored state for the LV2 (Ardour's controls cannot show an LV2 value, see
---     TESTING.md), read from a snapshot saved after the reload by STATE_READER.
+--     docs/findings.md), read from a snapshot saved after the reload by STATE_READER.
 --
 -- Prints "ok:" or "FAIL:" per check, then "passed" or "failed: N checks"; exits non-zero on any
 -- failure.
