@@ -75,6 +75,9 @@ private:
 
     BlockRenderer blockRenderer;
 
+    // Tests compare two engines' whole state, member by member.
+    friend struct EngineState;
+
     // Voices keep a pointer to their engine, so it must never be copied or moved.
     JUCE_DECLARE_NON_COPYABLE (FaderPairs)
 };
