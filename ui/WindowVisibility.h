@@ -1,0 +1,11 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace qv
+{
+// Whether the X server shows a window at all: it and every window it sits in are mapped. A window
+// manager unmaps a window it minimises, and a host unmaps the window it embeds an editor in to
+// hide it, neither of which the framework's peer is told of. One round trip to the X server.
+bool isWindowViewable (const juce::ComponentPeer& peer);
+} // namespace qv
