@@ -10,8 +10,8 @@
 namespace
 {
 constexpr int refreshIntervalMs = 41; // about 24 frames a second
-// Whether the window manager marks a window minimised is a round trip to the X server of its own:
-// asked twice a second while the view is drawn, not at every frame.
+// Whether the window manager marks a window minimised costs round trips to the X server of its
+// own: asked twice a second while the view is drawn, not at every frame.
 constexpr int ticksPerMinimisedCheck = 12;
 constexpr double widthStep = 0.01;
 constexpr double rangeStepHz = 5.0;
@@ -239,7 +239,7 @@ bool QuenvaleAudioProcessorEditor::isViewOnScreen()
     // the window is back on screen.
     if (! viewShowing || --ticksUntilMinimisedCheck < 0)
     {
-        windowMinimised = peer->isMinimised();
+        windowMinimised = qv::isWindowMarkedMinimised (*peer);
         ticksUntilMinimisedCheck = ticksPerMinimisedCheck - 1;
     }
 

@@ -8,4 +8,9 @@ namespace qv
 // manager unmaps a window it minimises, and a host unmaps the window it embeds an editor in to
 // hide it, neither of which the framework's peer is told of. One round trip to the X server.
 bool isWindowViewable (const juce::ComponentPeer& peer);
+
+// Whether a window manager marks the window minimised: iconic (WM_STATE), or hidden
+// (_NET_WM_STATE), which some leave mapped. The framework's own answer is one or the other,
+// depending on its version. Two round trips.
+bool isWindowMarkedMinimised (const juce::ComponentPeer& peer);
 } // namespace qv
