@@ -35,15 +35,25 @@ bool isStrictUtf8 (std::string_view text)
     return true;
 }
 
-// A numeric character reference JUCE's parser can read: "&#" with decimal digits, or "&#x" with
-// hex digits, then ";", naming a Unicode scalar value. It reads past the end of the text after a
-// reference without its semicolon, and writes a code point beyond Unicode as bytes that are not
-// UTF-8, which it then reads past the end too.
-bool hasOnlyWellFormedCharacterReferences (std::string_view text)
+// A reference JUCE's parser can read: one of XML's five named entities, or "&#" with decimal
+// digits or "&#x" with hex digits, then ";", naming a Unicode scalar value. It reads past the end
+// of the text after a numeric reference without its semicolon, writes a code point beyond Unicode
+// as bytes that are not UTF-8, and parses any other entity's name as markup, where the same faults
+// hide from a check of the outer text. A state this program saved holds no other references.
+bool hasOnlyWellFormedReferences (std::string_view text)
 {
-    for (auto start = text.find ("&#"); start != std::string_view::npos; start = text.find ("&#", start + 2))
+    for (auto start = text.find ('&'); start != std::string_view::npos; start = text.find ('&', start + 1))
     {
-        auto digits = text.substr (start + 2);
+        const auto reference = text.substr (start + 1);
+
+        if (reference.rfind ("amp;", 0) == 0 || reference.rfind ("quot;", 0) == 0 || reference.rfind ("apos;", 0) == 0
+            || reference.rfind ("lt;", 0) == 0 || reference.rfind ("gt;", 0) == 0)
+            continue;
+
+        if (reference.empty() || reference.front() != '#')
+            return false;
+
+        auto digits = reference.substr (1);
         const auto isHex = ! digits.empty() && (digits.front() == 'x' || digits.front() == 'X');
         digits.remove_prefix (isHex ? 1 : 0);
 
@@ -78,7 +88,7 @@ bool hasParsableText (const void* data, int sizeInBytes)
     return text.find ('\0') == std::string_view::npos
            && text.find ("<?", 1) == std::string_view::npos
            && isStrictUtf8 (text)
-           && hasOnlyWellFormedCharacterReferences (text);
+           && hasOnlyWellFormedReferences (text);
 }
 
 // A parameter tree holds no plain text; converting text to a tree would only trip an assertion.

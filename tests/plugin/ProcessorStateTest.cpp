@@ -139,6 +139,7 @@ TEST_F (ProcessorStateTest, UnrecognisedDataChangesNothing)
         { "decimal reference beyond Unicode", wrapText ("<PARAMETERS>&#999999999999;</PARAMETERS>") },
         { "character reference without its semicolon", wrapText ("<PARAMETERS>&#x41") },
         { "character reference without digits", wrapText ("<PARAMETERS>&#;</PARAMETERS>") },
+        { "entity that is no XML entity", wrapText ("<PARAMETERS>&<A>&#x8;</PARAMETERS>") },
         { "plain text", juce::MemoryBlock ("hello world, no state here", 26) },
         { "empty", juce::MemoryBlock() },
     };
@@ -167,9 +168,9 @@ TEST_F (ProcessorStateTest, RestoredValuesReachTheEngineEvenWhenUnchanged)
     EXPECT_FLOAT_EQ (processor.faderPairs.panWidth, 0.7f);
 }
 
-TEST_F (ProcessorStateTest, WellFormedCharacterReferencesAreRead)
+TEST_F (ProcessorStateTest, WellFormedReferencesAreRead)
 {
-    restore (processor, wrapText ("<PARAMETERS><PARAM id=\"stereoWidth\" value=\"&#x30;.&#54;5\"/></PARAMETERS>"));
+    restore (processor, wrapText ("<PARAMETERS><PARAM id=\"stereoWidth\" value=\"&#x30;.&#54;5\" note=\"&amp;&lt;&gt;&quot;&apos;\"/></PARAMETERS>"));
     EXPECT_FLOAT_EQ (getParameter (ParameterIDs::stereoWidth), 0.65f);
 }
 
