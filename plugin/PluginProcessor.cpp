@@ -12,8 +12,10 @@ namespace
 {
 constexpr float gainRampSeconds = 0.1f;
 
-// Strict UTF-8: every lead byte followed by exactly its continuation bytes. JUCE 8's own check
-// lets through a lead byte followed by lead bytes, which its parser then reads past the end.
+// Strict UTF-8: every character in the shortest form of a Unicode scalar value. JUCE 8's own
+// check lets through a lead byte followed by lead bytes, which its parser then reads past the end,
+// and a longer form of an ASCII character, which its parser reads as that character, so that a
+// "&", "<" or zero byte could hide from the checks below.
 bool isStrictUtf8 (std::string_view text)
 {
     for (size_t i = 0; i < text.size();)
@@ -27,9 +29,22 @@ bool isStrictUtf8 (std::string_view text)
         if (continuations == 4 || i + continuations > text.size())
             return false;
 
+        auto codePoint = static_cast<std::uint32_t> (lead & (0x7f >> continuations));
+
         for (size_t end = i + continuations; i < end; ++i)
-            if ((static_cast<unsigned char> (text[i]) & 0xc0) != 0x80)
+        {
+            const auto byte = static_cast<unsigned char> (text[i]);
+
+            if ((byte & 0xc0) != 0x80)
                 return false;
+
+            codePoint = (codePoint << 6) | (byte & 0x3fu);
+        }
+
+        constexpr std::uint32_t shortestForm[] = { 0, 0x80, 0x800, 0x10000 };
+
+        if (codePoint < shortestForm[continuations] || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
     }
 
     return true;

@@ -140,6 +140,8 @@ TEST_F (ProcessorStateTest, UnrecognisedDataChangesNothing)
         { "character reference without its semicolon", wrapText ("<PARAMETERS>&#x41") },
         { "character reference without digits", wrapText ("<PARAMETERS>&#;</PARAMETERS>") },
         { "entity that is no XML entity", wrapText ("<PARAMETERS>&<A>&#x8;</PARAMETERS>") },
+        { "an ampersand in a longer form than UTF-8's", wrapText ("<PARAMETERS>\xc0\xa6<A>&#x5;</PARAMETERS>") },
+        { "a surrogate in UTF-8", wrapText ("<PARAMETERS>\xed\xa0\x80</PARAMETERS>") },
         { "plain text", juce::MemoryBlock ("hello world, no state here", 26) },
         { "empty", juce::MemoryBlock() },
     };
