@@ -1,4 +1,5 @@
 #include "AudioDeviceWatcher.h"
+#include "FirstStartDeviceSetup.h"
 #include "RealtimeAudioThread.h"
 
 #include <iostream>
@@ -123,7 +124,8 @@ void AudioDeviceWatcher::reopenChosenDevice()
             type->scanForDevices();
 
     deviceManager.closeAudioDevice();
-    deviceManager.initialise (numInputs, numOutputs, chosen.get(), false);
+    const auto firstStartSetup = FirstStartDeviceSetup::preferred();
+    deviceManager.initialise (numInputs, numOutputs, chosen.get(), false, {}, chosen == nullptr ? &firstStartSetup : nullptr);
 
     if (chosen == nullptr)
         openAnyDefaultDevice (deviceManager);
@@ -134,9 +136,11 @@ void AudioDeviceWatcher::openAnyDefaultDevice (juce::AudioDeviceManager& deviceM
     for (auto* type : deviceManager.getAvailableDeviceTypes())
     {
         if (deviceManager.getCurrentAudioDevice() != nullptr)
-            return;
+            break;
 
         // Not as the user's choice: the next start looks again for a default device that opens.
         deviceManager.setCurrentAudioDeviceType (type->getTypeName(), false);
     }
+
+    FirstStartDeviceSetup::applyTo (deviceManager);
 }

@@ -26,7 +26,7 @@ public:
     // device type that lists any, and tries no other when that one does not open. ALSA lists
     // PipeWire's default device wherever PipeWire's ALSA plug-in is installed, whether PipeWire runs
     // or not (a JACK user may have stopped it), so this tries the default device of each device
-    // type in turn until one opens.
+    // type in turn until one opens, then gives it the first start's rate and buffer.
     static void openAnyDefaultDevice (juce::AudioDeviceManager& deviceManager);
 
     // Looks at the device once; the watcher's timer calls it every checkIntervalMs. A device
