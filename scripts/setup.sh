@@ -18,6 +18,8 @@ packages=(
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig-dev
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxrender-dev libxcomposite-dev
     zlib1g-dev libpng-dev libjpeg-dev lv2-dev
+    # libdbus, through which the desktop app asks RTKit on the system bus for real-time priority.
+    libdbus-1-dev
     # The man pages, made from the programs' --help, are part of every build.
     help2man
 )

@@ -3,6 +3,7 @@
 #include "RealtimeAudioThread.h"
 
 #include <iostream>
+#include <unistd.h>
 
 #if JUCE_LINUX
 #include <dlfcn.h>
@@ -59,14 +60,18 @@ void AudioDeviceWatcher::audioDeviceIOCallbackWithContext (const float* const*,
         if (outputChannelData[channel] != nullptr)
             juce::FloatVectorOperations::clear (outputChannelData[channel], numSamples);
 
-    if (! threadPromoted.exchange (true, std::memory_order_relaxed))
-        RealtimeAudioThread::promoteCurrentThread();
+    if (! threadPromoted.exchange (true, std::memory_order_relaxed) && ! RealtimeAudioThread::promoteCurrentThread())
+        threadAwaitingRealtime.store (gettid(), std::memory_order_relaxed);
 
     callbackCount.fetch_add (1, std::memory_order_relaxed);
 }
 
 void AudioDeviceWatcher::checkDevice()
 {
+    // A refusal leaves the thread at normal priority, where it plays on as before.
+    if (const auto threadId = threadAwaitingRealtime.exchange (0, std::memory_order_relaxed); threadId != 0)
+        realtimeKit.makeThreadRealtime (threadId, RealtimeAudioThread::priority);
+
     const auto count = callbackCount.load (std::memory_order_relaxed);
     const auto calledBack = count != countAtLastCheck;
     checksWithoutCallback = calledBack ? 0 : checksWithoutCallback + 1;
