@@ -12,6 +12,7 @@
 //                           different, every spectral peak inside the default range
 //   levels RECORDING        checks a recording of the playing app in short windows: no gap, no
 //                           clipping
+//   gaps RECORDING SECONDS  checks a long recording for every dropout after its first second
 //   parameters              prints every parameter's ID, one a line, in the processor's order
 // Prints one line per finding; exits non-zero when a check fails.
 #include "AppSettingsFile.h"
@@ -86,8 +87,11 @@ int main (int argc, char* argv[])
     if (command == "levels" && arguments.size() == 2)
         return checkLevels (here.getChildFile (arguments[1])) ? 0 : 1;
 
+    if (command == "gaps" && arguments.size() == 3)
+        return checkGaps (here.getChildFile (arguments[1]), arguments[2].getDoubleValue()) ? 0 : 1;
+
     std::cerr << "usage: QuenvaleStandaloneCheck app plays|window|device-lost|no-server|signals|damaged APP SERVICE_SCRIPT SCREENSHOT_FOLDER"
               << " | settings FILE [dark] [default] [VOICES]"
-              << " | record SECONDS FILE [PORT PORT] | check RECORDING SECONDS | levels RECORDING | parameters" << std::endl;
+              << " | record SECONDS FILE [PORT PORT] | check RECORDING SECONDS | levels RECORDING | gaps RECORDING SECONDS | parameters" << std::endl;
     return 2;
 }

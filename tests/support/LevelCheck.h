@@ -8,3 +8,9 @@
 // dropout of a few milliseconds passes it. Prints one line per finding and returns whether every
 // check passed.
 bool checkLevels (const juce::File& file);
+
+// Listens to a long stereo WAV recording of the app, a second at a time, for every dropout after
+// its first second: each run of 10 ms windows below -90 dBFS in either channel, and each run of
+// exact zeros as long as the shortest period a sound server runs. Prints each with its time and
+// length, then how many; returns whether there were none in a recording about that long.
+bool checkGaps (const juce::File& file, double seconds);
