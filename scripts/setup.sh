@@ -18,6 +18,8 @@ packages=(
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig-dev
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxrender-dev libxcomposite-dev
     zlib1g-dev libpng-dev libjpeg-dev lv2-dev
+    # libdbus, through which the desktop app asks RTKit on the system bus for real-time priority.
+    libdbus-1-dev
     # The man pages, made from the programs' --help, are part of every build.
     help2man
 )
@@ -76,6 +78,9 @@ if [ "${1:-}" = "--tests" ]; then
     # of its own. What they recommend (a D-Bus user session, rtkit, the PulseAudio server) serves
     # nothing of it. With pipewire-alsa, ALSA's default device is PipeWire's, as on a desktop.
     installMissingPackages --no-install-recommends pipewire pipewire-bin wireplumber pipewire-alsa pipewire-jack
+    # A private system bus (dbus-daemon, dbus-send) with polkit and RTKit, for the app under load as
+    # a desktop user without a real-time limit, whom RTKit gives real-time priority.
+    installMissingPackages --no-install-recommends dbus-daemon dbus-bin polkitd rtkit
 fi
 
 "$(dirname "$0")/lib/fetch-juce.sh"

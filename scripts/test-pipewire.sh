@@ -10,6 +10,11 @@
 #   not-running  no PipeWire server, though its ALSA plug-in makes it ALSA's default device, and the
 #                tests' JACK server up (CTest's fixture): the app, with no settings file, finds
 #                JACK by itself and plays there from the start
+#   soak-rtkit, soak-without-rtkit
+#                a first start beside a busy loop on every core, the server and the app run as a
+#                desktop user without a real-time limit, with RTKit on a private system bus or with
+#                no system bus: the recording of QUENVALE_SOAK_SECONDS (180) has no dropout with
+#                RTKit; without it every dropout is listed, and none may last past two periods
 # Prints what it measured; exits non-zero when a check fails.
 set -euo pipefail
 
@@ -19,6 +24,14 @@ case=$3
 scripts=$(realpath "$(dirname "$0")")
 recordSeconds=5
 sink=quenvale-test-sink
+soakSeconds=${QUENVALE_SOAK_SECONDS:-180}
+# Prefixes the server's and the app's commands.
+asUser=()
+# A long recording is heard for every dropout, a short one by all the recording checks.
+listGaps=false
+# Without real-time priority a busy machine can hold the audio thread past a period (42.7 ms at the
+# first start's 2048 frames); it must be back by the next. Empty: no dropout at all.
+longestGapMs=
 
 source "$scripts/lib/background.sh"
 startBackground
@@ -97,10 +110,10 @@ sinkIsDefault() { bounded pw-metadata -n default 0 default.audio.sink 2>/dev/nul
 
 # Without DISPLAY the server loads no X11 bell module, and WirePlumber asks no X server for a bus.
 startServer() {
-    env -u DISPLAY pipewire > "$work/pipewire.log" 2>&1 &
+    "${asUser[@]}" env -u DISPLAY pipewire > "$work/pipewire.log" 2>&1 &
     pids+=($!)
     waitFor 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" || fail "PipeWire did not open its socket"
-    env -u DISPLAY wireplumber > "$work/wireplumber.log" 2>&1 &
+    "${asUser[@]}" env -u DISPLAY wireplumber > "$work/wireplumber.log" 2>&1 &
     pids+=($!)
     waitFor 10 sinkIsDefault || fail "WirePlumber did not make $sink the default sink"
 }
@@ -108,7 +121,7 @@ startServer() {
 appPid=""
 # Arguments go before the app (pw-jack); it starts the way a terminal starts it.
 startApp() {
-    env --default-signal=INT,HUP "$@" "$app" >> "$appLog" 2>&1 &
+    "${asUser[@]}" env --default-signal=INT,HUP "$@" "$app" >> "$appLog" 2>&1 &
     appPid=$!
     pids+=("$appPid")
 }
@@ -133,8 +146,12 @@ expectPlaying() {
         || status=$?
     [ "$status" -eq 124 ] || fail "pw-record stopped by itself with status $status"
     local checks=0
-    "$checkHelper" check "$recording" "$recordSeconds" || checks=1
-    "$checkHelper" levels "$recording" || checks=1
+    if $listGaps; then
+        "$checkHelper" gaps "$recording" "$recordSeconds" $longestGapMs || checks=1
+    else
+        "$checkHelper" check "$recording" "$recordSeconds" || checks=1
+        "$checkHelper" levels "$recording" || checks=1
+    fi
     [ "$checks" -eq 0 ] || fail "the recording failed its checks"
 }
 
@@ -149,8 +166,90 @@ quitApp() {
     echo "ok:   quit on SIGTERM"
 }
 
+# A private system bus with polkit and RTKit, as a desktop has, found by the address in the
+# environment. Every program of the test reaches it in place of the machine's own.
+startRealtimeKit() {
+    # polkitd and rtkit-daemon drop to users of their own, who must reach the socket.
+    chmod o+x "$work"
+    cat > "$work/system-bus.conf" << EOF
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$work/system-bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+EOF
+    dbus-daemon --nofork --config-file="$work/system-bus.conf" > "$work/dbus-daemon.log" 2>&1 &
+    pids+=($!)
+    waitFor 10 test -S "$work/system-bus" || fail "dbus-daemon did not open its socket"
+    /usr/lib/polkit-1/polkitd --no-debug > "$work/polkitd.log" 2>&1 &
+    pids+=($!)
+    waitFor 10 ownedOnSystemBus org.freedesktop.PolicyKit1 || fail "polkitd did not come on the bus: $(cat "$work/polkitd.log")"
+    /usr/libexec/rtkit-daemon --stderr --no-limit-resources > "$work/rtkit.log" 2>&1 &
+    pids+=($!)
+    waitFor 10 ownedOnSystemBus org.freedesktop.RealtimeKit1 || fail "rtkit-daemon did not come on the bus: $(cat "$work/rtkit.log")"
+}
+ownedOnSystemBus() {
+    bounded dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep "boolean true" > /dev/null
+}
+
+# A busy loop on every core, at the user's normal priority.
+loadEveryCore() {
+    for ((core = 0; core < $(nproc); core++)); do
+        "${asUser[@]}" bash -c 'while :; do :; done' &
+        pids+=($!)
+    done
+}
+
+# Each thread of process $1 whose name matches the glob $2: its scheduling policy and priority.
+threadScheduling() {
+    local task name
+    for task in /proc/"$1"/task/*; do
+        read -r name < "$task/comm"
+        # shellcheck disable=SC2053
+        if [[ $name == $2 ]]; then
+            echo "$name: $(chrt -p "${task##*/}" | sed 's/.*: //' | paste -s -d ' ')"
+        fi
+    done
+}
+
+# The latency that the app's playback stream, which the extended regular expression $1 names, asks
+# of the server: its buffer over its rate, as PipeWire's ALSA plug-in reports them.
+streamLatency() {
+    bounded pw-dump 2>/dev/null | python3 -c '
+import json, re, sys
+for node in json.load(sys.stdin):
+    props = (node.get("info") or {}).get("props") or {}
+    if re.fullmatch(sys.argv[1], str(props.get("node.name", ""))) and "node.latency" in props:
+        print(props["node.latency"])' "$1"
+}
+
 # The device stopped at some point: the app's one line on stderr says so.
 deviceStopped() { grep -q "^Quenvale: audio device stopped" "$appLog"; }
+
+case "$case" in
+    soak-*)
+        # Root, to run polkit and RTKit and be granted by them, but like a desktop user otherwise:
+        # no real-time limit, and not the capability that overrides it.
+        [ "$(id -u)" -eq 0 ] || { echo "skipped: the soak runs as root, to start polkit and RTKit"; exit 77; }
+        asUser=(prlimit --rtprio=0 setpriv --inh-caps=-sys_nice --bounding-set=-sys_nice --)
+        export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/system-bus"
+        if [ "$case" = soak-rtkit ]; then
+            startRealtimeKit
+            echo "ok:   polkit and RTKit on a private system bus"
+        else
+            longestGapMs=100
+        fi
+        recordSeconds=$soakSeconds
+        listGaps=true
+        ;;
+esac
 
 if [ "$case" != not-running ]; then
     startServer
@@ -165,6 +264,10 @@ case "$case" in
         # does not.
         expectPlaying "(ALSA Playback|alsa_playback\.Quenvale):output_FL"
         ! deviceStopped || fail "the device stopped on the way"
+        # The server's own rate, so it resamples nothing, and the long buffer of a first start.
+        latency=$(streamLatency "ALSA Playback|alsa_playback\.Quenvale")
+        [ "$latency" = 2048/48000 ] || fail "the app's stream asks for a latency of '$latency', not 2048/48000"
+        echo "ok:   the app's stream runs at the server's rate with a long buffer: $latency"
         quitApp
         ;;
 
@@ -181,6 +284,27 @@ case "$case" in
         echo "ok:   playing on JACK"
         # Long enough for the app to notice a device that does not call back.
         sleep 2
+        ! deviceStopped || fail "the device stopped on the way"
+        quitApp
+        ;;
+
+    soak-rtkit | soak-without-rtkit)
+        loadEveryCore
+        echo "ok:   a busy loop on each of $(nproc) cores"
+        startApp
+        expectPlaying "(ALSA Playback|alsa_playback\.Quenvale):output_FL"
+        # The framework's ALSA thread, named after its version.
+        # The framework names no thread here (its names are too long for Linux), so the app's
+        # audio thread is the one at the priority it asks for; PipeWire's threads in it ask for
+        # another.
+        appThreads=$(threadScheduling "$appPid" "*" | sort | uniq -c | paste -s -d ';')
+        echo "the app's threads: $appThreads"
+        echo "the server's threads: $(threadScheduling "$(pgrep -x -n pipewire)" "*" | sort | uniq -c | paste -s -d ';')"
+        if [ "$case" = soak-rtkit ]; then
+            [[ $appThreads == *"SCHED_RR|SCHED_RESET_ON_FORK 10"* ]] || fail "RTKit did not make the app's audio thread real-time"
+        else
+            [[ $appThreads != *SCHED_RR* && $appThreads != *SCHED_FIFO* ]] || fail "a thread of the app is real-time without RTKit"
+        fi
         ! deviceStopped || fail "the device stopped on the way"
         quitApp
         ;;

@@ -1,7 +1,9 @@
 #include "AudioDeviceWatcher.h"
+#include "FirstStartDeviceSetup.h"
 #include "RealtimeAudioThread.h"
 
 #include <iostream>
+#include <unistd.h>
 
 #if JUCE_LINUX
 #include <dlfcn.h>
@@ -58,14 +60,18 @@ void AudioDeviceWatcher::audioDeviceIOCallbackWithContext (const float* const*,
         if (outputChannelData[channel] != nullptr)
             juce::FloatVectorOperations::clear (outputChannelData[channel], numSamples);
 
-    if (! threadPromoted.exchange (true, std::memory_order_relaxed))
-        RealtimeAudioThread::promoteCurrentThread();
+    if (! threadPromoted.exchange (true, std::memory_order_relaxed) && ! RealtimeAudioThread::promoteCurrentThread())
+        threadAwaitingRealtime.store (gettid(), std::memory_order_relaxed);
 
     callbackCount.fetch_add (1, std::memory_order_relaxed);
 }
 
 void AudioDeviceWatcher::checkDevice()
 {
+    // A refusal leaves the thread at normal priority, where it plays on as before.
+    if (const auto threadId = threadAwaitingRealtime.exchange (0, std::memory_order_relaxed); threadId != 0)
+        realtimeKit.makeThreadRealtime (threadId, RealtimeAudioThread::priority);
+
     const auto count = callbackCount.load (std::memory_order_relaxed);
     const auto calledBack = count != countAtLastCheck;
     checksWithoutCallback = calledBack ? 0 : checksWithoutCallback + 1;
@@ -123,7 +129,8 @@ void AudioDeviceWatcher::reopenChosenDevice()
             type->scanForDevices();
 
     deviceManager.closeAudioDevice();
-    deviceManager.initialise (numInputs, numOutputs, chosen.get(), false);
+    const auto firstStartSetup = FirstStartDeviceSetup::preferred();
+    deviceManager.initialise (numInputs, numOutputs, chosen.get(), false, {}, chosen == nullptr ? &firstStartSetup : nullptr);
 
     if (chosen == nullptr)
         openAnyDefaultDevice (deviceManager);
@@ -134,9 +141,11 @@ void AudioDeviceWatcher::openAnyDefaultDevice (juce::AudioDeviceManager& deviceM
     for (auto* type : deviceManager.getAvailableDeviceTypes())
     {
         if (deviceManager.getCurrentAudioDevice() != nullptr)
-            return;
+            break;
 
         // Not as the user's choice: the next start looks again for a default device that opens.
         deviceManager.setCurrentAudioDeviceType (type->getTypeName(), false);
     }
+
+    FirstStartDeviceSetup::applyTo (deviceManager);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RealtimeKit.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <atomic>
@@ -8,7 +10,8 @@
 // Notices when the audio device stops calling back (its server died, or it never opened) and keeps
 // trying to reopen the device setup the user chose (or, if none, any default device), until sound
 // is back. Lives on the message thread; the audio thread only counts its callbacks, and at the
-// first callback of each start moves itself to real-time scheduling where it can.
+// first callback of each start moves itself to real-time scheduling where it can. Where it cannot,
+// it leaves its thread id for the watcher's next check, which asks RTKit instead.
 class AudioDeviceWatcher : private juce::AudioIODeviceCallback,
                            private juce::Timer
 {
@@ -26,7 +29,7 @@ public:
     // device type that lists any, and tries no other when that one does not open. ALSA lists
     // PipeWire's default device wherever PipeWire's ALSA plug-in is installed, whether PipeWire runs
     // or not (a JACK user may have stopped it), so this tries the default device of each device
-    // type in turn until one opens.
+    // type in turn until one opens, then gives it the first start's rate and buffer.
     static void openAnyDefaultDevice (juce::AudioDeviceManager& deviceManager);
 
     // Looks at the device once; the watcher's timer calls it every checkIntervalMs. A device
@@ -51,7 +54,11 @@ private:
         threadPromoted = false;
         deviceRunning = true;
     }
-    void audioDeviceStopped() override { deviceRunning = false; }
+    void audioDeviceStopped() override
+    {
+        deviceRunning = false;
+        threadAwaitingRealtime = 0;
+    }
 
     void timerCallback() override { checkDevice(); }
     bool userChoseNoDevice() const;
@@ -66,6 +73,9 @@ private:
     // Set by the device manager when the device starts and stops, from whichever thread does that.
     std::atomic<bool> deviceRunning { false };
     std::atomic<bool> threadPromoted { false };
+    // The id of an audio thread that could not make itself real-time, until the next check asks.
+    std::atomic<pid_t> threadAwaitingRealtime { 0 };
+    RealtimeKit realtimeKit;
     bool playing = true;
     int checksUntilRetry = 0;
 };

@@ -1,18 +1,32 @@
 #include "QuenvaleStandaloneWindow.h"
+#include "FirstStartDeviceSetup.h"
+
+namespace
+{
+// What the framework opens where no setup was saved; it keeps a copy.
+const juce::AudioDeviceManager::AudioDeviceSetup* firstStartSetup()
+{
+    static const auto setup = FirstStartDeviceSetup::preferred();
+    return &setup;
+}
+} // namespace
 
 QuenvaleStandaloneWindow::QuenvaleStandaloneWindow (const juce::String& title, juce::PropertySet* settings, int stateCheckIntervalMs)
     : juce::StandaloneFilterWindow (title,
                                     juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                                     settings,
-                                    false),
+                                    false,
+                                    {},
+                                    firstStartSetup()),
       stateSaver ([this] { return pluginHolder->processor.get(); }, [this] { saveState(); }, stateCheckIntervalMs)
 {
     deviceBanner.setMessage (juce::String (juce::CharPointer_UTF8 ("Audio device stopped \xe2\x80\x94 retrying")));
     Component::addChildComponent (deviceBanner);
     Component::addChildComponent (noticeBanner);
 
-    // No device chosen yet, as at a first start, and the framework's default one did not open.
-    if (getDeviceManager().getCurrentAudioDevice() == nullptr && getDeviceManager().createStateXml() == nullptr)
+    // No device chosen yet, as at a first start: the framework's default one, if it opened, or
+    // another, at the first start's rate and buffer. A saved setup is opened as it was saved.
+    if (getDeviceManager().createStateXml() == nullptr)
         AudioDeviceWatcher::openAnyDefaultDevice (getDeviceManager());
 
     auto* processor = getAudioProcessor();

@@ -8,7 +8,8 @@ namespace RealtimeAudioThread
 // Moves the calling thread to real-time scheduling (SCHED_FIFO, below the sound servers' own
 // threads) if it runs at normal priority and the system allows it (root, or a real-time limit
 // such as the audio group's); otherwise leaves it as it is. Two system calls, no allocation.
-void promoteCurrentThread() noexcept;
+// Returns whether the thread runs real-time now.
+bool promoteCurrentThread() noexcept;
 
 // The priority it asks for: above every normal thread, below JACK's and PipeWire's.
 constexpr int priority = 10;

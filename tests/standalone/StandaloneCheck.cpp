@@ -12,6 +12,9 @@
 //                           different, every spectral peak inside the default range
 //   levels RECORDING        checks a recording of the playing app in short windows: no gap, no
 //                           clipping
+//   gaps RECORDING SECONDS [LONGEST_MS]
+//                           lists every dropout after a long recording's first second: none may
+//                           be there, or none longer than LONGEST_MS
 //   lv2 URI                 checks the LV2 plug-in's description as hosts read it from $LV2_PATH
 //   cost PID SECONDS        prints what that process costs over that time: CPU of the process and
 //                           of its message thread, and its resident memory
@@ -106,8 +109,15 @@ int main (int argc, char* argv[])
     if (command == "levels" && arguments.size() == 2)
         return checkLevels (here.getChildFile (arguments[1])) ? 0 : 1;
 
+    if (command == "gaps" && (arguments.size() == 3 || arguments.size() == 4))
+    {
+        const auto longestAllowedMs = arguments.size() == 4 ? std::optional (arguments[3].getDoubleValue()) : std::nullopt;
+        return checkGaps (here.getChildFile (arguments[1]), arguments[2].getDoubleValue(), longestAllowedMs) ? 0 : 1;
+    }
+
     std::cerr << "usage: QuenvaleStandaloneCheck app plays|window|device-lost|no-server|signals|damaged APP SERVICE_SCRIPT SCREENSHOT_FOLDER"
               << " | settings FILE [dark] [default] [VOICES]"
-              << " | record SECONDS FILE [PORT PORT] | check RECORDING SECONDS | levels RECORDING | lv2 URI | cost PID SECONDS" << std::endl;
+              << " | record SECONDS FILE [PORT PORT] | check RECORDING SECONDS | levels RECORDING | gaps RECORDING SECONDS [LONGEST_MS]"
+              << " | lv2 URI | cost PID SECONDS" << std::endl;
     return 2;
 }
