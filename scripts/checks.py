@@ -14,6 +14,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
 
 import ardour_steps  # noqa: E402
+import pipewire_checks  # noqa: E402
 import report  # noqa: E402
 import user_checks  # noqa: E402
 
@@ -25,6 +26,8 @@ COMMANDS = {
     "package-paths-before": user_checks.package_paths_before,
     "package-installed": user_checks.package_installed,
     "package-purged": user_checks.package_purged,
+    "stream-latency": pipewire_checks.stream_latency,
+    "app-threads": pipewire_checks.app_threads,
 }
 
 

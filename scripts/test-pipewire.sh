@@ -207,29 +207,6 @@ loadEveryCore() {
     done
 }
 
-# Each thread of process $1 whose name matches the glob $2: its scheduling policy and priority.
-threadScheduling() {
-    local task name
-    for task in /proc/"$1"/task/*; do
-        read -r name < "$task/comm"
-        # shellcheck disable=SC2053
-        if [[ $name == $2 ]]; then
-            echo "$name: $(chrt -p "${task##*/}" | sed 's/.*: //' | paste -s -d ' ')"
-        fi
-    done
-}
-
-# The latency that the app's playback stream, which the extended regular expression $1 names, asks
-# of the server: its buffer over its rate, as PipeWire's ALSA plug-in reports them.
-streamLatency() {
-    bounded pw-dump 2>/dev/null | python3 -c '
-import json, re, sys
-for node in json.load(sys.stdin):
-    props = (node.get("info") or {}).get("props") or {}
-    if re.fullmatch(sys.argv[1], str(props.get("node.name", ""))) and "node.latency" in props:
-        print(props["node.latency"])' "$1"
-}
-
 # The device stopped at some point: the app's one line on stderr says so.
 deviceStopped() { grep -q "^Quenvale: audio device stopped" "$appLog"; }
 
@@ -265,9 +242,7 @@ case "$case" in
         expectPlaying "(ALSA Playback|alsa_playback\.Quenvale):output_FL"
         ! deviceStopped || fail "the device stopped on the way"
         # The server's own rate, so it resamples nothing, and the long buffer of a first start.
-        latency=$(streamLatency "ALSA Playback|alsa_playback\.Quenvale")
-        [ "$latency" = 2048/48000 ] || fail "the app's stream asks for a latency of '$latency', not 2048/48000"
-        echo "ok:   the app's stream runs at the server's rate with a long buffer: $latency"
+        "$scripts/checks.py" stream-latency "ALSA Playback|alsa_playback\.Quenvale" 2048/48000 || fail "the first start's latency"
         quitApp
         ;;
 
@@ -293,18 +268,12 @@ case "$case" in
         echo "ok:   a busy loop on each of $(nproc) cores"
         startApp
         expectPlaying "(ALSA Playback|alsa_playback\.Quenvale):output_FL"
-        # The framework's ALSA thread, named after its version.
         # The framework names no thread here (its names are too long for Linux), so the app's
         # audio thread is the one at the priority it asks for; PipeWire's threads in it ask for
         # another.
-        appThreads=$(threadScheduling "$appPid" "*" | sort | uniq -c | paste -s -d ';')
-        echo "the app's threads: $appThreads"
-        echo "the server's threads: $(threadScheduling "$(pgrep -x -n pipewire)" "*" | sort | uniq -c | paste -s -d ';')"
-        if [ "$case" = soak-rtkit ]; then
-            [[ $appThreads == *"SCHED_RR|SCHED_RESET_ON_FORK 10"* ]] || fail "RTKit did not make the app's audio thread real-time"
-        else
-            [[ $appThreads != *SCHED_RR* && $appThreads != *SCHED_FIFO* ]] || fail "a thread of the app is real-time without RTKit"
-        fi
+        granted=none
+        [ "$case" = soak-rtkit ] && granted=rtkit
+        "$scripts/checks.py" app-threads "$appPid" "$(pgrep -x -n pipewire)" "$granted" || fail "the app's threads"
         ! deviceStopped || fail "the device stopped on the way"
         quitApp
         ;;
