@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "ParameterIDs.h"
+#include "../engine/CustomTuning.h"
 #include "../ui/PluginEditor.h"
 
 #include <charconv>
@@ -360,6 +361,46 @@ void QuenvaleAudioProcessor::applyAllParameters() noexcept
         for (const auto& definition : Parameters::all)
             if (definition.reachSound != nullptr && definition.appliedLast == last)
                 definition.reachSound (*this, getParameterValue (definition.id));
+}
+
+juce::String QuenvaleAudioProcessor::loadCustomTuning (const juce::String& scaleText, const juce::String& mappingText)
+{
+    const auto reading = CustomTuning::read (scaleText.toStdString(), mappingText.toStdString());
+
+    if (! reading.refusal.empty())
+        return juce::String::fromUTF8 (reading.refusal.c_str());
+
+    {
+        const juce::ScopedLock lock (tuningLock);
+        loadedTuning = LoadedTuning { scaleText, mappingText, juce::String::fromUTF8 (reading.tuning.scale.description.c_str()) };
+    }
+
+    customTuningChanges.sendChangeMessage();
+    return {};
+}
+
+bool QuenvaleAudioProcessor::hasCustomTuning() const
+{
+    const juce::ScopedLock lock (tuningLock);
+    return loadedTuning.has_value();
+}
+
+juce::String QuenvaleAudioProcessor::getCustomTuningDescription() const
+{
+    const juce::ScopedLock lock (tuningLock);
+    return loadedTuning.has_value() ? loadedTuning->description : juce::String();
+}
+
+juce::String QuenvaleAudioProcessor::getCustomTuningScaleText() const
+{
+    const juce::ScopedLock lock (tuningLock);
+    return loadedTuning.has_value() ? loadedTuning->scaleText : juce::String();
+}
+
+juce::String QuenvaleAudioProcessor::getCustomTuningMappingText() const
+{
+    const juce::ScopedLock lock (tuningLock);
+    return loadedTuning.has_value() ? loadedTuning->mappingText : juce::String();
 }
 
 float QuenvaleAudioProcessor::getParameterValue (const juce::Identifier& parameterID) const noexcept

@@ -14,7 +14,7 @@ struct ExpectedParameter
 };
 } // namespace
 
-TEST_F (ParameterTest, EightParametersInOrderWithTheirRangesDefaultsAndLabels)
+TEST_F (ParameterTest, TenParametersInOrderWithTheirRangesDefaultsAndLabels)
 {
     const ExpectedParameter expected[] = {
         { ParameterIDs::gain, "Gain", 0.0f, 1.0f, 1.0f, "" },
@@ -25,12 +25,14 @@ TEST_F (ParameterTest, EightParametersInOrderWithTheirRangesDefaultsAndLabels)
         { ParameterIDs::stereoWidth, "Stereo Width", 0.0f, 1.0f, 0.5f, "" },
         { ParameterIDs::freqRangeMin, "Frequency Range Min Value", 80.0f, 2000.0f, 120.0f, "" },
         { ParameterIDs::freqRangeMax, "Frequency Range Max Value", 80.0f, 2000.0f, 1200.0f, "" },
+        { ParameterIDs::scale, "Scale", 0.0f, 10.0f, 0.0f, "" },
+        { ParameterIDs::rootNote, "Root Note", 0.0f, 11.0f, 9.0f, "" },
     };
 
     const auto& parameters = processor.getParameters();
-    ASSERT_EQ (parameters.size(), 8);
+    ASSERT_EQ (parameters.size(), 10);
 
-    for (int index = 0; index < 8; ++index)
+    for (int index = 0; index < 10; ++index)
     {
         const auto& e = expected[index];
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[index]);

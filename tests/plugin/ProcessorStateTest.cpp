@@ -92,7 +92,7 @@ TEST_F (ProcessorStateTest, StateIsTheFrameworkWrapperAroundParametersXml)
     const auto xml = juce::parseXML (juce::String::fromUTF8 (bytes + 8));
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "PARAMETERS");
-    EXPECT_EQ (xml->getNumChildElements(), 8);
+    EXPECT_EQ (xml->getNumChildElements(), static_cast<int> (Parameters::count));
     EXPECT_EQ (xml->getChildByAttribute ("id", "numVoices")->getDoubleAttribute ("value"), 3.0);
     EXPECT_EQ (xml->getChildByAttribute ("id", "freqRangeMax")->getDoubleAttribute ("value"), 1200.0);
 }
