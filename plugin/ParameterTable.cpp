@@ -56,10 +56,12 @@ const std::array<ParameterDefinition, Parameters::count> Parameters::all { {
         .withReachSound ([] (QuenvaleAudioProcessor& p, float v) { p.faderPairs.setMaxFrequency (v); }),
 
     Row::choice (ParameterIDs::scale, "Scale", ScaleNotes::numKinds, [] (int i) { return ScaleNotes::getName (static_cast<ScaleKind> (i)); })
-        .withDefault (static_cast<float> (ScaleKind::free)),
+        .withDefault (static_cast<float> (ScaleKind::free))
+        .withReachSound ([] (QuenvaleAudioProcessor& p, float v) { p.playInScale (static_cast<int> (v)); }),
 
     Row::choice (ParameterIDs::rootNote, "Root Note", ScaleNotes::numRoots, ScaleNotes::getRootName)
-        .withDefault (static_cast<float> (ScaleNotes::defaultRoot)),
+        .withDefault (static_cast<float> (ScaleNotes::defaultRoot))
+        .withReachSound ([] (QuenvaleAudioProcessor& p, float v) { p.playOnRoot (static_cast<int> (v)); }),
 } };
 // clang-format on
 

@@ -2,6 +2,7 @@
 
 #include "../engine/FaderPairs.h"
 #include "ApvtsListener.h"
+#include "NoteTableBank.h"
 #include "ParameterTable.h"
 #include "SettingChangeQueue.h"
 #include "VoiceSnapshotExchange.h"
@@ -64,6 +65,11 @@ public:
     // Sends a change message whenever the tuning changes, loaded or restored with a state.
     juce::ChangeBroadcaster customTuningChanges;
 
+    // Audio thread, from the parameters: the scale and root that frequencies drawn from now on are
+    // moved to.
+    void playInScale (int scaleIndex) noexcept;
+    void playOnRoot (int rootIndex) noexcept;
+
     static constexpr float maxGain = 0.3f; // the gain parameter's 1
     static constexpr int maxVoices = 50;
 
@@ -95,6 +101,8 @@ private:
     void applyAllParameters() noexcept;
     float getParameterValue (const juce::Identifier& parameterID) const noexcept;
     void sanitiseParameterValues (juce::ValueTree& state) const;
+    void pointEngineAtNoteTable() noexcept;
+    void restoreCustomTuning (const juce::XmlElement* saved);
 
     // One per parameter, in the table's order; registered only for those that reach the sound.
     std::vector<qv::ApvtsListener> listeners;
@@ -106,7 +114,10 @@ private:
     std::atomic<bool> settingChangesOverflowed { false };
     VoiceSnapshotExchange voiceSnapshots;
 
-    // Guards loadedTuning between the threads that load, save and restore it; never the audio thread.
+    NoteTableBank noteTables;
+    int scaleChoice = 0, rootChoice = 0; // audio thread only, like the engine
+
+    // Guards loadedTuning and the bank's custom tables between the threads that load, save and restore it; never the audio thread.
     juce::CriticalSection tuningLock;
     std::optional<LoadedTuning> loadedTuning;
 

@@ -2,6 +2,7 @@
 // and leave the voices in the same state, through every kind of change the engine receives.
 #include "EngineTestHelpers.h"
 
+#include "engine/ScaleNotes.h"
 #include "engine/SinePlateaus.h"
 
 #include <gtest/gtest.h>
@@ -150,8 +151,12 @@ TEST_P (BlockRenderTest, TenMinutesOfEveryChangeGiveTheSameSamples)
     restOnPlateau (3, true);
     restOnPlateau (41, false);
 
+    const auto pentatonic = ScaleNotes::build (ScaleKind::minorPentatonic, 2, {}, 80.0, 2000.0);
+    const auto harmonics = ScaleNotes::build (ScaleKind::harmonicSeries, 9, {}, 80.0, 2000.0);
+
     // Applied one after another at block starts, a few seconds apart.
     const std::vector<std::function<void (FaderPairs&)>> changes {
+        [&] (FaderPairs& e) { e.setNoteTable (&pentatonic); },
         [] (FaderPairs& e) { e.setRate (1.0f); },
         [] (FaderPairs& e) { e.setNumPairs (3); },
         [] (FaderPairs& e) { e.setNumPairs (50); },
@@ -161,6 +166,7 @@ TEST_P (BlockRenderTest, TenMinutesOfEveryChangeGiveTheSameSamples)
         [] (FaderPairs& e) { e.setMinFrequency (300.0f); },
         [] (FaderPairs& e) { e.setMaxFrequency (90.0f); },
         [] (FaderPairs& e) { e.setStereoWidth (0.4f); },
+        [&] (FaderPairs& e) { e.setNoteTable (&harmonics); },
         [] (FaderPairs& e) { e.prepare (20, 44100.0f, 50); },
         [] (FaderPairs& e) { e.setNumPairs (0); },
         [] (FaderPairs& e) { e.setNumPairs (1); },
@@ -170,6 +176,7 @@ TEST_P (BlockRenderTest, TenMinutesOfEveryChangeGiveTheSameSamples)
         [] (FaderPairs& e) { e.setNumPairs (35); },
         [] (FaderPairs& e) { e.setMinFrequency (120.0f); },
         [] (FaderPairs& e) { e.setMaxFrequency (1200.0f); },
+        [] (FaderPairs& e) { e.setNoteTable (nullptr); },
         [] (FaderPairs& e) { e.prepare (35, 48000.0f, 50); },
     };
 
