@@ -308,11 +308,13 @@ void QuenvaleAudioProcessor::setStateInformation (const void* data, int sizeInBy
         savedTuning.reset (tuning);
     }
 
+    // The tuning first, so a custom scale restored with it plays it from its first block.
+    restoreCustomTuning (savedTuning.get());
+
     removeTextElements (*xml);
     auto state = juce::ValueTree::fromXml (*xml);
     sanitiseParameterValues (state);
     apvts.replaceState (state);
-    restoreCustomTuning (savedTuning.get());
 }
 
 // A state without a tuning (one saved before tunings were, or with none loaded) plays the

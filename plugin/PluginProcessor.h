@@ -115,9 +115,10 @@ private:
     VoiceSnapshotExchange voiceSnapshots;
 
     NoteTableBank noteTables;
-    int scaleChoice = 0, rootChoice = 0; // audio thread only, like the engine
+    int scaleChoice = 0, rootChoice = ScaleNotes::defaultRoot; // audio thread only, like the engine
 
-    // Guards loadedTuning and the bank's custom tables between the threads that load, save and restore it; never the audio thread.
+    // Guards loadedTuning and the writing side of the bank's custom tables between the threads
+    // that load, save and restore a tuning; never taken on the audio thread.
     juce::CriticalSection tuningLock;
     std::optional<LoadedTuning> loadedTuning;
 
