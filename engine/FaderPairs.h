@@ -1,14 +1,12 @@
 #pragma once
 
+#include "BlockRenderer.h"
 #include "EngineTier.h"
 #include "NoteTable.h"
-#include "PhaseLanes.h"
 #include "StereoSample.h"
-#include "VectorSine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <array>
 #include <vector>
 
 // The drone engine: a fixed bank of cross-fading voices and everything they share (random source,
@@ -27,13 +25,13 @@ public:
 
     // The next numSamples stereo samples, bit for bit those that getNextStereoSample would give one
     // after the other, drawing the same random numbers in the same order; afterwards `pairs` hold
-    // what they would hold then. Renders many samples per call, with vector sines.
+    // what they would hold then. Renders many samples per call, with vector sines (BlockRenderer).
     void render (float* left, float* right, int numSamples) noexcept;
 
     // The instruction sets the block path's kernels use: EngineTiers::chosen() unless set here, for
     // benchmarks and tests. A tier this CPU cannot run is ignored. Not while another thread renders.
     void setTier (EngineTier newTier);
-    EngineTier getTier() const noexcept { return tier; }
+    EngineTier getTier() const noexcept { return blockRenderer.getTier(); }
 
     void setNumPairs (int count) noexcept;
     void setRate (float value) noexcept;
@@ -70,16 +68,8 @@ public:
     float smoothedVoiceCount = 1.0f; // 1 / voiceGain
 
 private:
-    static constexpr int maxChunk = 256; // samples rendered at once, so the scratch stays in cache
-    static constexpr int fewSoundingVoices = 8; // up to this many, chunks of maxChunk; else half that
-    static constexpr int samplesNearExtremes = 16; // stepped one by one once a fader may be at an extreme
-
-    // A fader extreme's new pan for one oscillator, kept for mixing the voice afterwards.
-    struct Redraw
-    {
-        int sample;
-        float pan;
-    };
+    // The block path follows the engine's gain rules and reads and writes its state.
+    friend class BlockRenderer;
 
     static float levelFor (int count) noexcept;
     static float gainFor (int count) noexcept;
@@ -88,42 +78,10 @@ private:
     float voiceGainFor (float currentLoudness, bool loudnessSettled, float soundingNow) const noexcept;
     void setVoiceGain (float gain) noexcept;
 
-    int chunkLength() const noexcept;
-    bool canRenderInBlocks() const noexcept;
-    int samplesBeforeNextRestart (int limit) const noexcept;
-    void renderOneByOne (float* left, float* right, int numSamples) noexcept;
-    void renderChunk (float* left, float* right, int numSamples) noexcept;
-    bool sumSquaredFades (int numSamples) noexcept; // true if any voice is fading
-    void stepPhases (int numSamples) noexcept;
-    void drawAtFaderExtremes (int sample) noexcept;
-    void copyToColumns (const std::vector<float>& row, const std::vector<char>& wanted, std::vector<float>& columns,
-                        int sample) noexcept;
-    void renderVoice (size_t voiceIndex, int numSamples) noexcept;
-    static bool isSilent (const FaderPair& pair) noexcept;
-    void keepLastSample (size_t voiceIndex, size_t lastSample) noexcept;
+    BlockRenderer blockRenderer;
 
-    EngineTier tier;
-    VectorSine sines;
-
-    // Block path scratch, sized at the first preparation. The fader and oscillator phases of the
-    // chunk, a column of maxChunk samples per lane (voice v's fader is lane v, its oscillators 2v,
-    // 2v+1), filled for the voices that sound; one sample of every lane; and per oscillator, its
-    // redraws (at most one per sample) and the pan it started with.
-    PhaseLanes faderLanes, oscillatorLanes;
-    std::vector<float> faderColumns, oscillatorColumns;
-    int columnLength = maxChunk; // this chunk's longest, and the distance from one column to the next
-    std::vector<signed char> faderExtremes;
-    std::vector<char> faderColumnsWanted, oscillatorColumnsWanted; // per run of PhaseLanes::wantedRun lanes
-    std::vector<float> faderRow, oscillatorRow; // one sample of every lane
-    std::vector<float> lastFaderSines, lastOscillatorSines;
-    std::vector<Redraw> redraws;
-    std::vector<int> numRedraws;
-    std::vector<float> startPans;
-
-    // Per chunk, shared by all voices, and per voice while it renders.
-    std::array<float, maxChunk> sounding {}, halfGains {}, sumLeft {}, sumRight {};
-    std::array<float, maxChunk> faderValues {}, gains {};
-    std::array<std::array<float, maxChunk>, 2> oscillatorSines {}, panValues {};
+    // Tests compare two engines' whole state, member by member.
+    friend struct EngineState;
 
     // Voices keep a pointer to their engine, so it must never be copied or moved.
     JUCE_DECLARE_NON_COPYABLE (FaderPairs)

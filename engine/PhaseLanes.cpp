@@ -7,10 +7,6 @@
 
 namespace
 {
-using StepFunction = void (*) (double*, const double*, float*, int) noexcept;
-using RunFunction = void (*) (double*, const double*, float*, int, int, int, int, const char*) noexcept;
-
-// Inlined into each version below, and compiled there for its instruction set.
 [[gnu::always_inline]] inline void stepLanes (double* __restrict phases, const double* __restrict increments,
                                               float* __restrict rounded, int count) noexcept
 {
@@ -194,40 +190,6 @@ template <int lanes>
     }
 }
 
-void stepLanesBaseline (double* phases, const double* increments, float* rounded, int count) noexcept
-{
-    stepLanes (phases, increments, rounded, count);
-}
-
-void runLanesBaseline (double* phases, const double* increments, float* columns, int count, int columnLength, int firstSample,
-                       int numSamples, const char* wanted) noexcept
-{
-    runLanes<2> (phases, increments, columns, count, columnLength, firstSample, numSamples, wanted);
-}
-
-#if QUENVALE_HAS_WIDE_VECTORS
-QUENVALE_AVX2 void stepLanesAvx2 (double* phases, const double* increments, float* rounded, int count) noexcept
-{
-    stepLanes (phases, increments, rounded, count);
-}
-
-QUENVALE_AVX512 void stepLanesAvx512 (double* phases, const double* increments, float* rounded, int count) noexcept
-{
-    stepLanes (phases, increments, rounded, count);
-}
-
-QUENVALE_AVX2 void runLanesAvx2 (double* phases, const double* increments, float* columns, int count, int columnLength, int firstSample,
-                                 int numSamples, const char* wanted) noexcept
-{
-    runLanes<4> (phases, increments, columns, count, columnLength, firstSample, numSamples, wanted);
-}
-
-QUENVALE_AVX512 void runLanesAvx512 (double* phases, const double* increments, float* columns, int count, int columnLength, int firstSample,
-                                     int numSamples, const char* wanted) noexcept
-{
-    runLanes<8> (phases, increments, columns, count, columnLength, firstSample, numSamples, wanted);
-}
-#endif
 } // namespace
 
 void PhaseLanes::resize (int count, EngineTier tier)
@@ -240,13 +202,8 @@ void PhaseLanes::resize (int count, EngineTier tier)
     static_assert (width % groupSize<8> == 0);
     steppedLanes = (count + group - 1) / group * group;
 
-#if QUENVALE_HAS_WIDE_VECTORS
-    stepFunction = pickForTier<StepFunction> (tier, stepLanesAvx512, stepLanesAvx2, stepLanesBaseline);
-    runFunction = pickForTier<RunFunction> (tier, runLanesAvx512, runLanesAvx2, runLanesBaseline);
-#else
-    stepFunction = stepLanesBaseline;
-    runFunction = runLanesBaseline;
-#endif
+    stepFunction = kernelForTier<stepLanes> (tier);
+    runFunction = kernelForTier<runLanes<2>, runLanes<4>, runLanes<8>> (tier);
 }
 
 void PhaseLanes::step (float* rounded) noexcept

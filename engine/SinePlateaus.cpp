@@ -27,7 +27,6 @@ std::pair<float, float> runAround (double peakPhase, float level) noexcept
     return { start, end };
 }
 
-// Inlined into each version below, and compiled there for its instruction set.
 [[gnu::always_inline]] inline bool findExtremesInLanes (const float* __restrict phases, signed char* __restrict extremes,
                                                         int count, const SinePlateaus& plateaus) noexcept
 {
@@ -45,32 +44,11 @@ std::pair<float, float> runAround (double peakPhase, float level) noexcept
     return any != 0;
 }
 
-bool findExtremesBaseline (const float* phases, signed char* extremes, int count, const SinePlateaus& plateaus) noexcept
-{
-    return findExtremesInLanes (phases, extremes, count, plateaus);
-}
-
-#if QUENVALE_HAS_WIDE_VECTORS
-QUENVALE_AVX2 bool findExtremesAvx2 (const float* phases, signed char* extremes, int count, const SinePlateaus& plateaus) noexcept
-{
-    return findExtremesInLanes (phases, extremes, count, plateaus);
-}
-
-QUENVALE_AVX512 bool findExtremesAvx512 (const float* phases, signed char* extremes, int count, const SinePlateaus& plateaus) noexcept
-{
-    return findExtremesInLanes (phases, extremes, count, plateaus);
-}
-#endif
 } // namespace
 
-bool SinePlateaus::findExtremes ([[maybe_unused]] EngineTier tier, const float* phases, signed char* extremes, int count) noexcept
+bool SinePlateaus::findExtremes (EngineTier tier, const float* phases, signed char* extremes, int count) noexcept
 {
-#if QUENVALE_HAS_WIDE_VECTORS
-    const auto function = pickForTier (tier, findExtremesAvx512, findExtremesAvx2, findExtremesBaseline);
-#else
-    const auto function = findExtremesBaseline;
-#endif
-    return function (phases, extremes, count, get());
+    return kernelForTier<findExtremesInLanes> (tier) (phases, extremes, count, get());
 }
 
 int SinePlateaus::stepsBeforeExtremes (const double* phases, const double* increments, int count, int limit) noexcept

@@ -5,8 +5,6 @@
 
 namespace
 {
-// Inlined into each version below, and compiled there for its instruction set. Most chunks of a
-// voice have no redraw and no fade, and need no per-sample pans or gains.
 template <bool steady>
 [[gnu::always_inline]] inline void addVoice (const VoiceMix::Voice& voice, float* __restrict left, float* __restrict right) noexcept
 {
@@ -29,39 +27,17 @@ template <bool steady>
     }
 }
 
-void addBaseline (const VoiceMix::Voice& voice, float* left, float* right) noexcept
+// Most chunks of a voice have no redraw and no fade, and need no per-sample pans or gains.
+[[gnu::always_inline]] inline void addVoiceSteadyOrNot (const VoiceMix::Voice& voice, float* left, float* right) noexcept
 {
     if (voice.gains == nullptr)
         addVoice<true> (voice, left, right);
     else
         addVoice<false> (voice, left, right);
 }
-
-#if QUENVALE_HAS_WIDE_VECTORS
-QUENVALE_AVX2 void addAvx2 (const VoiceMix::Voice& voice, float* left, float* right) noexcept
-{
-    if (voice.gains == nullptr)
-        addVoice<true> (voice, left, right);
-    else
-        addVoice<false> (voice, left, right);
-}
-
-QUENVALE_AVX512 void addAvx512 (const VoiceMix::Voice& voice, float* left, float* right) noexcept
-{
-    if (voice.gains == nullptr)
-        addVoice<true> (voice, left, right);
-    else
-        addVoice<false> (voice, left, right);
-}
-#endif
 } // namespace
 
-void VoiceMix::addTo ([[maybe_unused]] EngineTier tier, const Voice& voice, float* left, float* right) noexcept
+void VoiceMix::addTo (EngineTier tier, const Voice& voice, float* left, float* right) noexcept
 {
-#if QUENVALE_HAS_WIDE_VECTORS
-    const auto add = pickForTier (tier, addAvx512, addAvx2, addBaseline);
-#else
-    const auto add = addBaseline;
-#endif
-    add (voice, left, right);
+    kernelForTier<addVoiceSteadyOrNot> (tier) (voice, left, right);
 }

@@ -9,14 +9,14 @@ class VoiceMix
 public:
     struct Voice
     {
-        const float* faderSines;
-        const float* halfGains;
-        const float* oscillatorSines[2];
-        const float* pans[2]; // per sample, or both null while steadyPans hold
-        const float* gains; // per sample, or null while steadyGain holds
-        float steadyPans[2];
-        float steadyGain;
-        int numSamples;
+        const float* faderSines = nullptr;
+        const float* halfGains = nullptr;
+        const float* oscillatorSines[2] {};
+        const float* pans[2] {}; // per sample, or both null while steadyPans hold
+        const float* gains = nullptr; // per sample, or null while steadyGain holds
+        float steadyPans[2] {};
+        float steadyGain = 0.0f;
+        int numSamples = 0;
     };
 
     static void addTo (EngineTier tier, const Voice& voice, float* left, float* right) noexcept;

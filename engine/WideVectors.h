@@ -27,3 +27,38 @@ Version pickForTier ([[maybe_unused]] EngineTier tier, [[maybe_unused]] Version 
 #endif
     return baseline;
 }
+
+// One kernel compiled for one tier: each function here inlines the kernel (declared always_inline)
+// and is compiled for that tier's instruction set.
+template <auto kernel, typename = decltype (kernel)>
+struct TierVersion;
+
+template <auto kernel, typename Result, typename... Arguments>
+struct TierVersion<kernel, Result (*) (Arguments...) noexcept>
+{
+    static Result baseline (Arguments... arguments) noexcept { return kernel (arguments...); }
+#if QUENVALE_HAS_WIDE_VECTORS
+    QUENVALE_AVX2 static Result avx2 (Arguments... arguments) noexcept
+    {
+        return kernel (arguments...);
+    }
+    QUENVALE_AVX512 static Result avx512 (Arguments... arguments) noexcept
+    {
+        return kernel (arguments...);
+    }
+#endif
+};
+
+// The version of a kernel for the tier, compiled once for each. A kernel whose vector width is
+// its own template parameter gives one instantiation per tier; otherwise the compiler picks the
+// width for each tier's instruction set from the one kernel.
+template <auto baselineKernel, auto avx2Kernel = baselineKernel, auto avx512Kernel = avx2Kernel>
+decltype (baselineKernel) kernelForTier ([[maybe_unused]] EngineTier tier) noexcept
+{
+#if QUENVALE_HAS_WIDE_VECTORS
+    return pickForTier<decltype (baselineKernel)> (tier, TierVersion<avx512Kernel>::avx512, TierVersion<avx2Kernel>::avx2,
+                                                   TierVersion<baselineKernel>::baseline);
+#else
+    return TierVersion<baselineKernel>::baseline;
+#endif
+}

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages only, what building and running Quenvale need: the compiler and
-# build tools, the libraries JUCE's modules build against, npm for the font, and JUCE 8 (Debian's
-# own package where it is JUCE 8, as on Debian 13, else scripts/lib/fetch-juce.sh fetches its source
-# from Debian's archive). With --tests, also what the tests need: the test frameworks, JUCE 7 for the
+# build tools, the libraries JUCE's modules build against, npm for the font, and JUCE 8 (an installed
+# JUCE 8 package where there is one, else scripts/lib/fetch-juce.sh fetches Debian 13's source
+# package from Debian's archive, on Debian 12 and 13 alike). With --tests, also what the tests need: the test frameworks, JUCE 7 for the
 # fallback tree (Debian 12's package, else fetched from Debian 12's archive), clang 22 for the
 # sanitizer builds, the arm64 cross compiler and emulator, the virtual display, JACK and the hosts.
 set -euo pipefail
@@ -47,15 +47,12 @@ fi
 
 installMissingPackages "${packages[@]}"
 
-# Where the system's own JUCE package is JUCE 8 (Debian 13), the build finds it installed and
-# nothing is fetched. What its dependencies recommend (video drivers and the like, for WebKit and
-# GTK, which Quenvale leaves off) serves nothing of the build.
-juceMajor=$(apt-cache policy juce-modules-source 2>/dev/null | sed -nE 's/^ *Candidate: ([0-9]+)\..*/\1/p')
-if [ "${juceMajor:-0}" = 8 ]; then
-    installMissingPackages --no-install-recommends juce-modules-source
-fi
+# Debian 13's juce-modules-source (JUCE 8) is not installed: its dependencies are the -dev packages
+# of every library any JUCE module may use (GTK, WebKitGTK, curl and the like, over 300 packages),
+# which Quenvale's modules never build against. Its source package, fetched below, is the same JUCE.
 # The juce7 tree builds on JUCE 7.0.5: Debian 12's own package, else its source from Debian 12's
 # archive.
+juceMajor=$(apt-cache policy juce-modules-source 2>/dev/null | sed -nE 's/^ *Candidate: ([0-9]+)\..*/\1/p')
 if [ "${1:-}" = "--tests" ]; then
     if [ "${juceMajor:-0}" = 7 ]; then
         installMissingPackages juce-modules-source

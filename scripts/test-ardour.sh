@@ -2,7 +2,7 @@
 # Ardour headless (Debian's ardour7-lua or ardour8-lua, whichever the release has, on its
 # "None (Dummy)" backend): the VST3 and then the LV2 as the instrument of a MIDI track, 15 s
 # exported and checked like a recording, then the session loaded again and its parameters checked
-# (tests/hosts/ardour-session.lua, run step by step by tests/hosts/ardour-steps.py).
+# (tests/hosts/ardour-session.lua, run step by step by scripts/checks.py ardour-steps).
 # Usage: test-ardour.sh LV2_FOLDER VST3_BUNDLE LV2_URI CHECK_HELPER STATE_READER
 set -euo pipefail
 
@@ -11,7 +11,8 @@ vst3Bundle=$(realpath "$2")
 lv2Uri=$3
 helper=$(realpath "$4")
 stateReader=$(realpath "$5")
-hosts=$(realpath "$(dirname "$0")/../tests/hosts")
+scripts=$(realpath "$(dirname "$0")")
+hosts=$(realpath "$scripts/../tests/hosts")
 seconds=15
 
 source "$(dirname "$0")/lib/background.sh"
@@ -45,13 +46,13 @@ VST3_PATH=$(dirname "$vst3Bundle")
 # Without its window, Ardour takes VST3 plug-ins only from its scan cache; its scanner fills that.
 LD_LIBRARY_PATH=/usr/lib/$ardour timeout 60 "/usr/lib/$ardour/ardour-vst3-scanner" -q "$vst3Bundle"
 
-# Each format's steps, and the verdicts on Ardour's known faults: tests/hosts/ardour-steps.py.
+# Each format's steps, and the verdicts on Ardour's known faults: scripts/lib/ardour_steps.py.
 failures=0
 for format in VST3 LV2; do
     echo "== $format"
     plugin=Quenvale
     [ "$format" = LV2 ] && plugin=$lv2Uri
-    python3 "$hosts/ardour-steps.py" "$ardour-lua" "$work" "$format" "$plugin" "$helper" "$stateReader" "$seconds" ||
+    "$scripts/checks.py" ardour-steps "$ardour-lua" "$work" "$format" "$plugin" "$helper" "$stateReader" "$seconds" ||
         failures=$((failures + 1))
 done
 

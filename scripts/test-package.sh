@@ -13,12 +13,12 @@ set -euo pipefail
 made=$(realpath "$1")
 hostCheck=$(realpath "$2")
 uri=$3
+scripts=$(realpath "$(dirname "$0")")
 
-source "$(dirname "$0")/lib/background.sh"
-source "$(dirname "$0")/lib/checks.sh"
+source "$scripts/lib/background.sh"
 startBackground
 failures=0
-source "$(dirname "$0")/lib/packages.sh"
+source "$scripts/lib/packages.sh"
 
 aptGet() { aptGetWaitingForLock -y -q "$@"; }
 
@@ -48,54 +48,23 @@ echo "lintian says:"
 grep -v "root privileges" "$work/lintian.txt" || echo "(nothing)"
 
 purgeQuenvale
-# What of the package's paths the system had before (folders such as /usr/bin): only those may stay.
-dpkg-deb --fsys-tarfile "$package" | tar -t | sed -e 's|^\./|/|' -e 's|/$||' | while read -r path; do
-    if [ -n "$path" ] && [ -e "$path" ]; then
-        echo "$path"
-    fi
-done > "$work/there-before.txt"
+"$scripts/checks.py" package-paths-before "$package" "$work"
 
 if ! aptGet install "$package" > "$work/install.log" 2>&1; then
     cat "$work/install.log"
     fail "apt-get could not install the package"
 fi
-dpkg -L quenvale | grep -vx "/." > "$work/installed.txt"
-
-lv2lsListsQuenvale() { env -u LV2_PATH lv2ls | grep -qxF "$uri"; }
-rendersTwoSeconds() {
-    (cd "$work" && quenvale-render --length 2 --output two.wav) &&
-        [ "$(stat -c %s "$work/two.wav")" -ge $((2 * 48000 * 2 * 3)) ]
-}
-manShowsRenderOptions() { man -P cat quenvale-render 2> /dev/null | grep -q -- "--length"; }
-
-check "lv2ls lists $uri" lv2lsListsQuenvale
-check "quenvale-render is /usr/bin/quenvale-render" test "$(command -v quenvale-render)" = /usr/bin/quenvale-render
-check "quenvale-render --help" quenvale-render --help
-check "quenvale-render renders 2 s" rendersTwoSeconds
-check "quenvale --help answers without a window" quenvale --help
-check "man -w finds quenvale-render(1)" test "$(man -w quenvale-render)" = /usr/share/man/man1/quenvale-render.1.gz
-check "man -w finds quenvale(1)" test "$(man -w quenvale)" = /usr/share/man/man1/quenvale.1.gz
-check "quenvale-render(1) lists the options" manShowsRenderOptions
-check "desktop-file-validate passes" desktop-file-validate /usr/share/applications/quenvale.desktop
-check "appstreamcli validate passes" appstreamcli validate --no-net /usr/share/metainfo/example.tamberlyn.quenvale.metainfo.xml
+"$scripts/checks.py" package-installed "$uri" "$work" || failures=$((failures + 1))
 
 # The JUCE host check loads and plays both plug-ins from where hosts find them.
 mkdir "$work/host"
 [ -n "${DISPLAY:-}" ] || startService display
 "$hostCheck" /usr/lib/vst3/Quenvale.vst3 /usr/lib/lv2 "$work/host" || failures=$((failures + 1))
 
-if aptGet purge quenvale > "$work/purge.log" 2>&1; then
-    left=0
-    while read -r path; do
-        if { [ -e "$path" ] || [ -L "$path" ]; } && ! grep -qxF "$path" "$work/there-before.txt"; then
-            echo "left behind: $path"
-            left=$((left + 1))
-        fi
-    done < "$work/installed.txt"
-    check "apt-get purge left none of the $(wc -l < "$work/installed.txt") paths behind" test "$left" -eq 0
-else
+if ! aptGet purge quenvale > "$work/purge.log" 2>&1; then
     cat "$work/purge.log"
-    check "apt-get purge" false
+    fail "apt-get purge"
 fi
+"$scripts/checks.py" package-purged "$work" || failures=$((failures + 1))
 
 [ "$failures" -eq 0 ]

@@ -7,38 +7,27 @@ set -euo pipefail
 
 build=$(realpath "$1")
 helper=$(realpath "$2")
-run=$(realpath "$(dirname "$0")/run.sh")
+scripts=$(realpath "$(dirname "$0")")
 
-source "$(dirname "$0")/lib/background.sh"
-source "$(dirname "$0")/lib/checks.sh"
+source "$scripts/lib/background.sh"
 startBackground
-failures=0
 
+# Runs scripts/run.sh in the folder $1, its output in run.log there.
 runWithoutDisplay() {
+    mkdir "$1"
+    cd "$1"
+    shift
     local status=0
-    env -u DISPLAY -u WAYLAND_DISPLAY QUENVALE_BUILD_DIR="$build" "$run" "$@" > run.log 2>&1 || status=$?
+    env -u DISPLAY -u WAYLAND_DISPLAY QUENVALE_BUILD_DIR="$build" "$scripts/run.sh" "$@" > run.log 2>&1 || status=$?
     cat run.log
-    if [ "$status" -ne 0 ]; then
-        echo "FAIL: scripts/run.sh $* exited with $status"
-        exit 1
-    fi
+    [ "$status" -eq 0 ] || fail "scripts/run.sh $* exited with $status"
 }
 
-mkdir "$work/user"
-cd "$work/user"
-runWithoutDisplay
-expect "the file" "^Wrote $work/user/quenvale-drone\.wav: 60 s" run.log
-expect "its seed and level" ", seed -?[0-9]+, peak -[0-9.]+ dBFS, RMS -[0-9.]+ dBFS" run.log
-expect "how to play it" "aplay quenvale-drone\.wav .*play quenvale-drone\.wav" run.log
-expect "how to render more" "scripts/run.sh -- --length" run.log
-"$helper" check quenvale-drone.wav 60 || failures=$((failures + 1))
+runWithoutDisplay "$work/user"
+runWithoutDisplay "$work/other" -- --length 3 --output short.wav
 
-mkdir "$work/other"
-cd "$work/other"
-runWithoutDisplay -- --length 3 --output short.wav
-expect "the file asked for" "^Wrote $work/other/short\.wav: 3 s" run.log
-expect "how to play the file asked for" "aplay short\.wav" run.log
-[ ! -e quenvale-drone.wav ] && echo "ok:   no default file" || { echo "FAIL: the default file was written too"; failures=$((failures + 1)); }
-"$helper" check short.wav 3 || failures=$((failures + 1))
-
+failures=0
+"$scripts/checks.py" run-without-display "$work" || failures=$((failures + 1))
+"$helper" check "$work/user/quenvale-drone.wav" 60 || failures=$((failures + 1))
+"$helper" check "$work/other/short.wav" 3 || failures=$((failures + 1))
 [ "$failures" -eq 0 ]

@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "../plugin/ParameterTable.h"
+#include "WindowVisibility.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,9 +10,9 @@
 namespace
 {
 constexpr int refreshIntervalMs = 41; // about 24 frames a second
-// Whether a window is minimised is a round trip to the X server: asked twice a second, not at
-// every frame.
-constexpr int ticksPerShowingCheck = 12;
+// Whether the window manager marks a window minimised costs round trips to the X server of its
+// own: asked twice a second while the view is drawn, not at every frame.
+constexpr int ticksPerMinimisedCheck = 12;
 constexpr double widthStep = 0.01;
 constexpr double rangeStepHz = 5.0;
 constexpr float focusOutlineThickness = 2.0f; // pixels
@@ -99,7 +100,9 @@ QuenvaleAudioProcessorEditor::~QuenvaleAudioProcessorEditor()
 
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
-    audioProcessor.removeVoiceViewer();
+
+    if (viewShowing)
+        audioProcessor.removeVoiceViewer();
 }
 
 void QuenvaleAudioProcessorEditor::paint (juce::Graphics& g)
@@ -198,12 +201,16 @@ bool QuenvaleAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::
 
 void QuenvaleAudioProcessorEditor::timerCallback()
 {
-    // Nothing to draw in a hidden or minimised window. An editor drawn without a window of its own
-    // (a snapshot) has nothing to be hidden in, and keeps refreshing.
-    if (getPeer() != nullptr && --ticksUntilShowingCheck < 0)
+    const auto wasShowing = viewShowing;
+    viewShowing = isViewOnScreen();
+
+    // A hidden view needs no voices, so the audio thread stops copying them until it shows again.
+    if (viewShowing != wasShowing)
     {
-        viewShowing = visualiser.isShowing();
-        ticksUntilShowingCheck = ticksPerShowingCheck - 1;
+        if (viewShowing)
+            audioProcessor.addVoiceViewer();
+        else
+            audioProcessor.removeVoiceViewer();
     }
 
     if (! viewShowing)
@@ -212,6 +219,31 @@ void QuenvaleAudioProcessorEditor::timerCallback()
     visualiser.setFaderPairs (audioProcessor.getFaderPairsCopy());
     visualiser.setVoiceCount (static_cast<int> (numVoicesSlider.getValue()));
     visualiser.repaintDots();
+}
+
+bool QuenvaleAudioProcessorEditor::isViewOnScreen()
+{
+    // An editor drawn without a window of its own (a snapshot) has nothing to be hidden in.
+    auto* peer = getPeer();
+
+    if (peer == nullptr)
+        return true;
+
+    // As Component::isShowing, without its round trip at every tick.
+    for (const auto* component = static_cast<const juce::Component*> (&visualiser); component != nullptr;
+         component = component->getParentComponent())
+        if (! component->isVisible())
+            return false;
+
+    // While hidden, every check runs at each tick, so the view is drawn again at the first tick
+    // the window is back on screen.
+    if (! viewShowing || --ticksUntilMinimisedCheck < 0)
+    {
+        windowMinimised = qv::isWindowMarkedMinimised (*peer);
+        ticksUntilMinimisedCheck = ticksPerMinimisedCheck - 1;
+    }
+
+    return ! windowMinimised && qv::isWindowViewable (*peer);
 }
 
 void QuenvaleAudioProcessorEditor::buttonClicked (juce::Button* button)

@@ -104,6 +104,7 @@ private:
     bool isRangeLocked() const;
     void globalFocusChanged (juce::Component* focusedComponent) override;
     juce::Rectangle<float> getFocusOutline (juce::Component& control) const;
+    bool isViewOnScreen();
 
     // Every control, in tab order.
     const std::vector<Control> controls = listControls();
@@ -120,9 +121,10 @@ private:
     juce::Component::SafePointer<juce::Component> keyWindow;
     // Focus is outlined only while it is moved with the keyboard, not after a click.
     bool outlineFocus = false;
-    // Whether the view is on screen, asked of the window only now and then (see timerCallback).
+    // Whether the view was on screen at the last tick, and so whether voices are copied for it.
     bool viewShowing = true;
-    int ticksUntilShowingCheck = 0;
+    bool windowMinimised = false;
+    int ticksUntilMinimisedCheck = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenvaleAudioProcessorEditor)
 };

@@ -24,53 +24,106 @@ bool sameBits (double a, double b)
 {
     return std::memcmp (&a, &b, sizeof (double)) == 0;
 }
+} // namespace
 
-template <typename Smoother>
-bool sameRamp (const Smoother& a, const Smoother& b)
+// Two engines' whole state, member by member. Each structured binding names every member of its
+// class, so a member added to the engine, a voice or an oscillator does not compile until it is
+// compared here too.
+struct EngineState
 {
-    return sameBits (a.getCurrentValue(), b.getCurrentValue()) && sameBits (a.getTargetValue(), b.getTargetValue())
-           && a.isSmoothing() == b.isSmoothing();
-}
-
-// Empty when both engines hold the same state, else what differs first.
-std::string firstDifference (const FaderPairs& a, const FaderPairs& b)
-{
-    if (a.random.getSeed() != b.random.getSeed())
-        return "random source";
-
-    if (! sameBits (a.lastOutput.left, b.lastOutput.left) || ! sameBits (a.lastOutput.right, b.lastOutput.right))
-        return "engine output";
-
-    if (! sameRamp (a.loudness, b.loudness) || ! sameBits (a.voiceGain, b.voiceGain) || ! sameRamp (a.halfVoiceGain, b.halfVoiceGain)
-        || ! sameBits (a.outputLevel, b.outputLevel) || ! sameBits (a.smoothedVoiceCount, b.smoothedVoiceCount))
-        return "engine gains";
-
-    for (size_t v = 0; v < a.pairs.size(); ++v)
+    // Empty when both engines hold the same state, else the first member that differs.
+    static std::string firstDifference (const FaderPairs& a, const FaderPairs& b)
     {
-        const auto& x = a.pairs[v];
-        const auto& y = b.pairs[v];
-        std::ostringstream voice;
-        voice << "voice " << v << ": ";
+        EngineState state { &a, &b, {} };
+        const auto& [pairsA, sampleRateA, numActiveA, outputLevelA, loudnessA, lastOutputA, allPreparedA, fadeTimeA, randomA, rateA,
+                     minFaderA, maxFaderA, minFrequencyA, maxFrequencyA, panWidthA, voiceGainA, halfVoiceGainA, voiceCountA, scratchA] = a;
+        const auto& [pairsB, sampleRateB, numActiveB, outputLevelB, loudnessB, lastOutputB, allPreparedB, fadeTimeB, randomB, rateB,
+                     minFaderB, maxFaderB, minFrequencyB, maxFrequencyB, panWidthB, voiceGainB, halfVoiceGainB, voiceCountB, scratchB] = b;
+        static_cast<void> (scratchA); // the block path's working memory, which the per-sample path has not
+        static_cast<void> (scratchB);
 
-        if (! sameBits (x.fader.phase, y.fader.phase) || ! sameRamp (x.fader.frequency, y.fader.frequency))
-            return voice.str() + "fader";
-
-        for (size_t o = 0; o < 2; ++o)
-            if (! sameBits (x.oscillators[o].phase, y.oscillators[o].phase)
-                || ! sameRamp (x.oscillators[o].frequency, y.oscillators[o].frequency) || ! sameBits (x.pans[o], y.pans[o]))
-                return voice.str() + "oscillator " + std::to_string (o);
-
-        if (! sameRamp (x.fadeGain, y.fadeGain) || x.switchedOff != y.switchedOff || x.restartPending != y.restartPending)
-            return voice.str() + "switching";
-
-        if (! sameBits (x.speedFactor, y.speedFactor) || ! sameBits (x.crossfadeOffset, y.crossfadeOffset)
-            || ! sameBits (x.lastOutput.left, y.lastOutput.left) || ! sameBits (x.lastOutput.right, y.lastOutput.right))
-            return voice.str() + "output";
+        const auto same = state.compare ("random source", randomA, randomB) && state.compare ("engine output", lastOutputA, lastOutputB)
+                          && state.compare ("loudness", loudnessA, loudnessB) && state.compare ("voiceGain", voiceGainA, voiceGainB)
+                          && state.compare ("halfVoiceGain", halfVoiceGainA, halfVoiceGainB)
+                          && state.compare ("smoothedVoiceCount", voiceCountA, voiceCountB) && state.compare ("outputLevel", outputLevelA, outputLevelB)
+                          && state.compare ("numActivePairs", numActiveA, numActiveB) && state.compare ("allPairsPrepared", allPreparedA, allPreparedB)
+                          && state.compare ("sampleRate", sampleRateA, sampleRateB) && state.compare ("fadeTime", fadeTimeA, fadeTimeB)
+                          && state.compare ("faderRate", rateA, rateB) && state.compare ("minFaderFrequency", minFaderA, minFaderB)
+                          && state.compare ("maxFaderFrequency", maxFaderA, maxFaderB) && state.compare ("minFrequency", minFrequencyA, minFrequencyB)
+                          && state.compare ("maxFrequency", maxFrequencyA, maxFrequencyB) && state.compare ("panWidth", panWidthA, panWidthB)
+                          && state.compare ("voice", pairsA, pairsB);
+        return same ? std::string {} : state.difference;
     }
 
-    return {};
-}
+    const FaderPairs* engineA;
+    const FaderPairs* engineB;
+    std::string difference;
 
+    // Each compare is true when both hold the same, else false with the difference named; a
+    // compound one puts its own name in front of its member's.
+    bool differs (const std::string& name)
+    {
+        if (! name.empty())
+            difference = difference.empty() ? name : name + " " + difference;
+
+        return false;
+    }
+
+    bool compare (const char* name, float a, float b) { return sameBits (a, b) || differs (name); }
+    bool compare (const char* name, double a, double b) { return sameBits (a, b) || differs (name); }
+    bool compare (const char* name, int a, int b) { return a == b || differs (name); }
+    bool compare (const char* name, bool a, bool b) { return a == b || differs (name); }
+    bool compare (const char* name, const juce::Random& a, const juce::Random& b) { return a.getSeed() == b.getSeed() || differs (name); }
+
+    bool compare (const char* name, const StereoSample& a, const StereoSample& b)
+    {
+        return (compare ("left", a.left, b.left) && compare ("right", a.right, b.right)) || differs (name);
+    }
+
+    bool compare (const char* name, const FaderPairs::Smoother& a, const FaderPairs::Smoother& b)
+    {
+        return (compare ("value", a.getCurrentValue(), b.getCurrentValue()) && compare ("target", a.getTargetValue(), b.getTargetValue())
+                && compare ("ramping", a.isSmoothing(), b.isSmoothing()))
+               || differs (name);
+    }
+
+    template <typename Element>
+    bool compare (const char* name, const std::vector<Element>& a, const std::vector<Element>& b)
+    {
+        if (a.size() != b.size())
+            return differs (std::string (name) + " count");
+
+        for (size_t i = 0; i < a.size(); ++i)
+            if (! compare ("", a[i], b[i]))
+                return differs (std::string (name) + " " + std::to_string (i));
+
+        return true;
+    }
+
+    bool compare (const char* name, const SineOsc& a, const SineOsc& b)
+    {
+        const auto& [sampleRateA, frequencyA, phaseA, glideTimeA] = a;
+        const auto& [sampleRateB, frequencyB, phaseB, glideTimeB] = b;
+        return (compare ("phase", phaseA, phaseB) && compare ("frequency", frequencyA, frequencyB)
+                && compare ("sampleRate", sampleRateA, sampleRateB) && compare ("glideTime", glideTimeA, glideTimeB))
+               || differs (name);
+    }
+
+    bool compare (const char* name, const FaderPairs::FaderPair& a, const FaderPairs::FaderPair& b)
+    {
+        const auto& [ownerA, faderA, oscillatorsA, fadeA, offA, restartA, speedA, outputA, pansA, preparedA, offsetA] = a;
+        const auto& [ownerB, faderB, oscillatorsB, fadeB, offB, restartB, speedB, outputB, pansB, preparedB, offsetB] = b;
+        return (compare ("owner is its engine", ownerA == engineA && ownerB == engineB, true) && compare ("fader", faderA, faderB)
+                && compare ("oscillator", oscillatorsA, oscillatorsB) && compare ("pan", pansA, pansB)
+                && compare ("fadeGain", fadeA, fadeB) && compare ("switchedOff", offA, offB) && compare ("restartPending", restartA, restartB)
+                && compare ("speedFactor", speedA, speedB) && compare ("crossfadeOffset", offsetA, offsetB)
+                && compare ("output", outputA, outputB) && compare ("prepared", preparedA, preparedB))
+               || differs (name);
+    }
+};
+
+namespace
+{
 // Two engines from one seed: one rendered sample by sample, the other in blocks, in the tier tested.
 class BlockRenderTest : public ::testing::TestWithParam<EngineTier>
 {
@@ -112,7 +165,7 @@ protected:
         }
 
         samplesRendered += blockSize;
-        const auto difference = firstDifference (reference, blocks);
+        const auto difference = EngineState::firstDifference (reference, blocks);
 
         if (! difference.empty())
         {

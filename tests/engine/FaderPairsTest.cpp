@@ -98,45 +98,29 @@ TEST_F (FaderPairsTest, FirstPreparationBuildsTheBankAndRampsUpFromSilence)
         EXPECT_EQ (pair.owner, &engine);
 }
 
-TEST_F (FaderPairsTest, CountChangesSetGainsLevelsAndClamp)
+// The level and gain each count gets are heard in LoudnessFollowsTheLevelForEachVoiceCount and
+// LevelTransitionTest; here, which voices a count switches on, and counts outside the bank.
+TEST_F (FaderPairsTest, CountChangesSwitchTheLowestVoicesAndClamp)
 {
     struct Case
     {
         int count, expectedActive;
-        float expectedVoiceGain, expectedLevel;
     };
 
-    // Applied in order, each starting where the one before left off; once the fades are over, each
-    // count has the voice gain the first preparation gives it.
-    const Case cases[] = {
-        { 3, 3, 0.5f / 3.0f, 0.3f + 0.2f * 2.0f / 7.0f },
-        { 4, 4, 0.125f, 0.3f + 0.2f * 3.0f / 7.0f },
-        { 3, 3, 0.5f / 3.0f, 0.3f + 0.2f * 2.0f / 7.0f },
-        { 1, 1, 0.5f, 0.3f },
-        { 8, 8, 0.5f / 8.0f, 0.5f },
-        { 10, 10, 0.05f, 0.5f },
-        { 30, 30, 0.5f / 30.0f, 0.75f },
-        { 60, 50, 0.5f / 50.0f, 1.0f },
-        { 0, 0, 0.0f, 0.3f },
-        { 2, 2, 0.25f, 0.3f + 0.2f / 7.0f },
-        { -4, 0, 0.0f, 0.3f },
-    };
+    // Applied in order, each starting where the one before left off.
+    const Case cases[] = { { 4, 4 }, { 1, 1 }, { 30, 30 }, { 60, 50 }, { 0, 0 }, { 2, 2 }, { -4, 0 } };
 
     engine.prepare (3, sampleRate, 50);
 
     for (const auto& c : cases)
     {
         engine.setNumPairs (c.count);
-
         EXPECT_EQ (engine.numActivePairs, c.expectedActive) << "count " << c.count;
-        EXPECT_FLOAT_EQ (engine.outputLevel, c.expectedLevel) << "count " << c.count;
 
         for (int i = 0; i < 50; ++i)
             EXPECT_EQ (engine.pairs[static_cast<size_t> (i)].switchedOff, i >= c.expectedActive) << "count " << c.count << ", voice " << i;
 
         renderSamples (engine, 9000); // let every fade finish
-        EXPECT_EQ (engine.voiceGain, c.expectedVoiceGain) << "count " << c.count;
-        EXPECT_EQ (engine.halfVoiceGain.getCurrentValue(), c.expectedVoiceGain * 0.5f) << "count " << c.count;
     }
 }
 

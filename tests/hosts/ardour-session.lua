@@ -1,4 +1,4 @@
--- Ardour 7 or 8 headless (ardour7-lua or ardour8-lua), driven by tests/hosts/ardour-steps.py; one step per run:
+-- Ardour 7 or 8 headless (ardour7-lua or ardour8-lua), driven by scripts/checks.py ardour-steps; one step per run:
 --
 --   create FOLDER NAME TYPE PLUGIN WAV
 --     a new 48 kHz session NAME in FOLDER on the "None (Dummy)" backend, the plug-in (TYPE "LV2" or
@@ -9,7 +9,7 @@
 --   reload FOLDER NAME TYPE STATE_READER
 --     loads that session and checks every parameter: what Ardour's controls show for the VST3, the
 --     plug-in's own restored state for the LV2 (Ardour's controls cannot show an LV2 value, see
---     TESTING.md), read from a snapshot saved after the reload by STATE_READER.
+--     docs/findings.md), read from a snapshot saved after the reload by STATE_READER.
 --
 -- Prints "ok:" or "FAIL:" per check, then "passed" or "failed: N checks"; exits non-zero on any
 -- failure.
@@ -51,7 +51,7 @@ local function check (ok, what)
 end
 
 -- Ends the run. Ardour 8.12's ardour8-lua now and then aborts as it exits, after any script, so
--- the verdict is printed first for tests/hosts/ardour-steps.py to read. It also drops os.exit at times
+-- the verdict is printed first for scripts/checks.py ardour-steps to read. It also drops os.exit at times
 -- (after a VST3 export, or once its engine stopped); the script then ends by itself, or by an error
 -- when a check failed.
 local function finish ()

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""ardour-steps.py's verdicts on a stand-in for ardour-lua that fails as Ardour does: each known
-fault is excused only as far as the file and the checks it left allow, and everything else fails."""
+"""The verdicts of scripts/checks.py ardour-steps on a stand-in for ardour-lua that fails as Ardour
+does: each known fault is excused only as far as the file and the checks it left allow, and
+everything else fails."""
 
 import os
 import subprocess
@@ -9,7 +10,8 @@ import tempfile
 import textwrap
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+CHECKS = os.path.join(ROOT, "scripts", "checks.py")
 
 # Plays one step per line of $STEPS, in order: what it prints, what it leaves in the export file
 # and how it ends.
@@ -48,7 +50,7 @@ class ArdourStepsTest(unittest.TestCase):
                 plan.write("\n".join(steps))
             done = os.path.join(folder, "done")
             environment = {**os.environ, "STEPS": os.path.join(folder, "steps"), "DONE": done}
-            run = subprocess.run([sys.executable, os.path.join(HERE, "ardour-steps.py"), os.path.join(folder, "ardour"),
+            run = subprocess.run([sys.executable, CHECKS, "ardour-steps", os.path.join(folder, "ardour"),
                                   folder, "VST3", "Quenvale", os.path.join(folder, "check"), "reader", "15"],
                                  env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
             with open(done) as ran:

@@ -32,6 +32,11 @@ public:
     bool find();
 
     std::optional<juce::Rectangle<int>> getScreenBounds() const;
+    std::optional<X11Screen::WindowId> getId() const { return window; }
+
+    // As a window manager minimises and restores it.
+    bool minimise() const { return window && screen.minimise (*window); }
+    bool restore() const { return window && screen.restore (*window); }
 
     // A new image of the window, and the editor's part of it (the editor fills the window's bottom,
     // inside the border); null images once the window has gone.

@@ -3,6 +3,7 @@
 #include "AppSettingsFile.h"
 #include "JackRecorder.h"
 #include "support/LevelCheck.h"
+#include "support/X11ImageCounter.h"
 #include "support/RecordingCheck.h"
 
 #include <csignal>
@@ -139,6 +140,7 @@ bool StandaloneAppCheck::run (const juce::String& caseName)
         { "no-server", &StandaloneAppCheck::noServer },
         { "signals", &StandaloneAppCheck::signals },
         { "damaged", &StandaloneAppCheck::damaged },
+        { "hidden", &StandaloneAppCheck::hidden },
     };
 
     if (runners.count (caseName) == 0)
@@ -397,6 +399,56 @@ void StandaloneAppCheck::damaged()
 
 //==============================================================================
 // Started as a terminal starts it, and returns once the editor has painted.
+void StandaloneAppCheck::hidden()
+{
+    writeSettings ({});
+    startPlaying();
+    X11ImageCounter images (appWindow->getId().value_or (0));
+
+    if (images.getError().isNotEmpty())
+        fail ("cannot count what the app draws: " + images.getError());
+
+    // Images the app sends in that many seconds, and its CPU meanwhile.
+    const auto countFor = [&] (double seconds, const juce::String& when) {
+        setStep ("counting the images the app sends " + when);
+        const auto before = images.getCount();
+        const auto cpu = measureCpuPercent (seconds);
+        const auto sent = images.getCount() - before;
+        pass (when + ": " + juce::String (sent / seconds, 1) + " images a second, CPU " + juce::String (cpu, 1) + " % of a core");
+        return sent / seconds;
+    };
+    // 24 frames a second; a loaded machine may miss some of them.
+    constexpr double fewestPerSecond = 10.0;
+
+    if (countFor (3.0, "shown") < fewestPerSecond)
+        fail ("the shown window gets fewer than " + juce::String (fewestPerSecond) + " images a second");
+
+    if (! appWindow->minimise())
+        fail ("the window could not be minimised");
+
+    // A frame already on its way when the window went.
+    juce::Thread::sleep (200);
+
+    if (const auto perSecond = countFor (5.0, "minimised"); perSecond > 0.0)
+        fail ("the minimised window is sent " + juce::String (perSecond, 1) + " images a second");
+
+    if (! appWindow->restore())
+        fail ("the window could not be restored");
+
+    const auto restoredAt = juce::Time::getMillisecondCounter();
+    const auto before = images.getCount();
+
+    if (! waitFor (1.0, [&] { return images.getCount() > before; }))
+        fail ("the restored window got no image within a second");
+
+    pass ("first image " + secondsSince (restoredAt) + " s after the window was restored");
+
+    if (countFor (3.0, "restored") < fewestPerSecond)
+        fail ("the restored window gets fewer than " + juce::String (fewestPerSecond) + " images a second");
+
+    quitApp ("close");
+}
+
 void StandaloneAppCheck::startApp (const juce::StringArray& arguments)
 {
     setStep ("starting the app");

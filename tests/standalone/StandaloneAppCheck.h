@@ -23,6 +23,7 @@
 //                  position are saved, and come back on a restart
 //   damaged        a settings file cut in half: the app starts on defaults, keeps the damaged file
 //                  and says where it went
+//   hidden         minimised, the window is sent no frame; restored, it gets its frames again at once
 // The JACK server is stopped and started through the tests' service script, in $QUENVALE_SERVICES.
 class StandaloneAppCheck
 {
@@ -40,6 +41,7 @@ private:
     void noServer();
     void signals();
     void damaged();
+    void hidden();
 
     void startApp (const juce::StringArray& arguments = {});
     void startPlaying();

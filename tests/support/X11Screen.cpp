@@ -9,13 +9,18 @@
 
 namespace
 {
-// Xlib's error handler is the process's one: it only notes that a request failed (a window that
-// went between two requests), where the default handler would end the program.
+// Xlib's error handler is the process's one: it only notes that a request of the screen's own
+// connection failed (a window that went between two requests), where the default handler would
+// end the program. Errors of the framework's connection, in a test that opens its windows too, are
+// let pass, as the framework's own handler lets them.
 std::atomic<bool> requestFailed { false };
+std::atomic<Display*> screenDisplay { nullptr };
 
-int noteError (Display*, XErrorEvent*)
+int noteError (Display* display, XErrorEvent*)
 {
-    requestFailed = true;
+    if (display == screenDisplay)
+        requestFailed = true;
+
     return 0;
 }
 
@@ -43,6 +48,14 @@ juce::MemoryBlock getProperty (Display* display, Window window, const char* name
     return value;
 }
 
+// ICCCM's WM_STATE, which a window manager sets on a client's window: its state and icon window.
+void setWindowManagerState (Display* display, Window window, long state)
+{
+    const auto wmState = XInternAtom (display, "WM_STATE", False);
+    const long value[] = { state, None };
+    XChangeProperty (display, window, wmState, wmState, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (value), 2);
+}
+
 int getShift (unsigned long mask)
 {
     auto shift = 0;
@@ -61,7 +74,10 @@ X11Screen::X11Screen()
     : display (XOpenDisplay (nullptr))
 {
     if (display != nullptr)
+    {
+        screenDisplay = display;
         previousHandler = XSetErrorHandler (noteError);
+    }
 }
 
 X11Screen::~X11Screen()
@@ -193,5 +209,80 @@ void X11Screen::movePointer (juce::Point<int> screenPoint)
         return;
 
     XTestFakeMotionEvent (display, DefaultScreen (display), screenPoint.x, screenPoint.y, CurrentTime);
+    succeeded();
+}
+
+bool X11Screen::minimise (WindowId window)
+{
+    if (display == nullptr)
+        return false;
+
+    XUnmapWindow (display, window);
+    setWindowManagerState (display, window, IconicState);
+    return succeeded();
+}
+
+bool X11Screen::restore (WindowId window)
+{
+    if (display == nullptr)
+        return false;
+
+    setWindowManagerState (display, window, NormalState);
+    XMapWindow (display, window);
+    return succeeded();
+}
+
+bool X11Screen::markHidden (WindowId window, bool hidden)
+{
+    if (display == nullptr)
+        return false;
+
+    const auto netState = XInternAtom (display, "_NET_WM_STATE", False);
+    const long value[] = { static_cast<long> (XInternAtom (display, "_NET_WM_STATE_HIDDEN", False)) };
+    XChangeProperty (display, window, netState, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (value), hidden ? 1 : 0);
+    return succeeded();
+}
+
+void X11Screen::makeWindowStateNames()
+{
+    if (display == nullptr)
+        return;
+
+    for (const auto* name : { "WM_STATE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+        XInternAtom (display, name, False);
+
+    succeeded();
+}
+
+std::optional<X11Screen::WindowId> X11Screen::createWindow (juce::Rectangle<int> bounds)
+{
+    if (display == nullptr)
+        return {};
+
+    const auto window = XCreateSimpleWindow (display, DefaultRootWindow (display), bounds.getX(), bounds.getY(),
+                                             static_cast<unsigned int> (bounds.getWidth()), static_cast<unsigned int> (bounds.getHeight()), 0, 0, 0);
+    XMapWindow (display, window);
+    return succeeded() ? std::optional<WindowId> (window) : std::nullopt;
+}
+
+bool X11Screen::setMapped (WindowId window, bool mapped)
+{
+    if (display == nullptr)
+        return false;
+
+    if (mapped)
+        XMapWindow (display, window);
+    else
+        XUnmapWindow (display, window);
+
+    return succeeded();
+}
+
+void X11Screen::destroyWindow (WindowId window)
+{
+    if (display == nullptr)
+        return;
+
+    XDestroyWindow (display, window);
     succeeded();
 }

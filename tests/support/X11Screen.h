@@ -33,6 +33,21 @@ public:
     bool click (WindowId window, juce::Point<int> point);
     void movePointer (juce::Point<int> screenPoint);
 
+    // What a window manager does to a window it minimises (unmaps it and marks it iconic) and to
+    // one it restores; the checks' display has no window manager of its own.
+    bool minimise (WindowId window);
+    bool restore (WindowId window);
+    // A window manager may instead leave a minimised window mapped and only mark it hidden.
+    bool markHidden (WindowId window, bool hidden);
+    // The names of those states, which a window manager makes on the server: a program that
+    // connects while they do not exist takes them to be unknown.
+    void makeWindowStateNames();
+
+    // A plain top-level window, as a host makes to hold a plug-in's editor, and shows or hides.
+    std::optional<WindowId> createWindow (juce::Rectangle<int> bounds);
+    bool setMapped (WindowId window, bool mapped);
+    void destroyWindow (WindowId window);
+
 private:
     bool succeeded();
 

@@ -1,6 +1,5 @@
-#!/usr/bin/env python3
-"""One plug-in format in headless Ardour, the steps of ardour-session.lua: a session made and
-exported, the export checked like a recording, then the session loaded again and checked.
+"""One plug-in format in headless Ardour, the steps of tests/hosts/ardour-session.lua: a session
+made and exported, the export checked like a recording, then the session loaded again and checked.
 
 Ardour's own faults are known and excused, nothing else:
 - Ardour 8.12's ardour8-lua now and then aborts as it exits, after any script ("FATAL: exception
@@ -10,7 +9,6 @@ Ardour's own faults are known and excused, nothing else:
   a whole export file still leaves everything to check; when the crash cut the file short, the
   export runs again, at most three times in all. A crash after a failed check fails.
 
-Usage: ardour-steps.py ARDOUR_LUA WORK_FOLDER FORMAT PLUGIN CHECK_HELPER STATE_READER SECONDS
 Prints what Ardour and the checks say; exits non-zero when a check fails.
 """
 
@@ -18,9 +16,9 @@ import os
 import shutil
 import signal
 import subprocess
-import sys
 
-SESSION_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ardour-session.lua")
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SESSION_SCRIPT = os.path.join(ROOT, "tests", "hosts", "ardour-session.lua")
 EXPORT_ATTEMPTS = 3
 CRASH_SIGNALS = (signal.SIGABRT, signal.SIGSEGV)
 
@@ -73,6 +71,9 @@ def create_and_export(ardour_lua, session, plugin_format, plugin, wav, helper, s
 
 
 def main(ardour_lua, work, plugin_format, plugin, helper, state_reader, seconds):
+    """Makes a session of one plug-in format in WORK, exports it and reloads it (ARDOUR_LUA headless,
+    the export checked by the check HELPER, the reloaded state read by STATE_READER); 1 when a
+    check fails."""
     session = os.path.join(work, plugin_format)
     wav = os.path.join(work, plugin_format + ".wav")
     if not create_and_export(ardour_lua, session, plugin_format, plugin, wav, helper, seconds):
@@ -80,9 +81,3 @@ def main(ardour_lua, work, plugin_format, plugin, helper, state_reader, seconds)
     exported = subprocess.run([helper, "check", wav, seconds]).returncode == 0
     reloaded = run_step(ardour_lua, "reload", session, "Quenvale", plugin_format, state_reader)[0] == 0
     return 0 if exported and reloaded else 1
-
-
-if __name__ == "__main__":
-    if len(sys.argv) != 8:
-        sys.exit(__doc__)
-    sys.exit(main(*sys.argv[1:]))

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Runs the robustness checks again and writes their figures, as a whole, into docs/results.md:
 forbidden calls on the audio thread, ThreadSanitizer and RealtimeSanitizer status, fuzzing of state
 restore, the cost of silent voices over time, the realtime factor of 50 voices and of eight small
@@ -7,7 +6,7 @@ and the engine's per-sample path against each tier's block path, sine-bound limi
 quenvale-render's speed on each tier, and the standalone app's CPU and memory with its window open
 (scripts/measure-standalone.sh).
 
-Runs scripts/test.sh first if its build trees are missing. Usage: scripts/report.py [fuzz seconds]
+Runs scripts/test.sh first if its build trees are missing.
 """
 
 import datetime
@@ -16,10 +15,9 @@ import os
 import re
 import resource
 import subprocess
-import sys
 import tempfile
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 RESULTS = os.path.join(ROOT, "docs", "results.md")
 BENCH = "build/bench/bench/QuenvaleBench"
 ENGINE_BENCH = "build/bench/bench/QuenvaleEngineBench"
@@ -137,7 +135,8 @@ def standalone_rows():
             for voices, cost in re.findall(r"^voices ([^:]*): (.*)$", measured, re.M)]
 
 
-def main(fuzz_seconds):
+def main(fuzz_seconds=60):
+    """Runs the robustness checks and the benchmarks again and writes docs/results.md."""
     os.chdir(ROOT)
     trees = ("build/test/tests/QuenvaleRealtimeTests", "build/tsan/tests/QuenvaleStressTest",
              "build/rtsan/tests/QuenvaleRealtimeTests")
@@ -156,7 +155,7 @@ def main(fuzz_seconds):
     results = "\n".join([
         "# Results",
         "",
-        f"Made by `scripts/report.py` on {today} ({len(os.sched_getaffinity(0))} cores; the checks on the test build, "
+        f"Made by `scripts/checks.py report` on {today} ({len(os.sched_getaffinity(0))} cores; the checks on the test build, "
         "with JUCE's assertions on; the speeds on a release build).",
         "",
         "| Check | Result |",
@@ -167,7 +166,3 @@ def main(fuzz_seconds):
     with open(RESULTS, "w") as file:
         file.write(results)
     print(results, end="")
-
-
-if __name__ == "__main__":
-    main(int(sys.argv[1]) if len(sys.argv) > 1 else 60)
