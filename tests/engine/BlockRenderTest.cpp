@@ -36,9 +36,9 @@ struct EngineState
     {
         EngineState state { &a, &b, {} };
         const auto& [pairsA, sampleRateA, numActiveA, outputLevelA, loudnessA, lastOutputA, allPreparedA, fadeTimeA, randomA, rateA,
-                     minFaderA, maxFaderA, minFrequencyA, maxFrequencyA, panWidthA, voiceGainA, halfVoiceGainA, voiceCountA, scratchA] = a;
+                     minFaderA, maxFaderA, minFrequencyA, maxFrequencyA, noteTableA, panWidthA, voiceGainA, halfVoiceGainA, voiceCountA, scratchA] = a;
         const auto& [pairsB, sampleRateB, numActiveB, outputLevelB, loudnessB, lastOutputB, allPreparedB, fadeTimeB, randomB, rateB,
-                     minFaderB, maxFaderB, minFrequencyB, maxFrequencyB, panWidthB, voiceGainB, halfVoiceGainB, voiceCountB, scratchB] = b;
+                     minFaderB, maxFaderB, minFrequencyB, maxFrequencyB, noteTableB, panWidthB, voiceGainB, halfVoiceGainB, voiceCountB, scratchB] = b;
         static_cast<void> (scratchA); // the block path's working memory, which the per-sample path has not
         static_cast<void> (scratchB);
 
@@ -50,7 +50,8 @@ struct EngineState
                           && state.compare ("sampleRate", sampleRateA, sampleRateB) && state.compare ("fadeTime", fadeTimeA, fadeTimeB)
                           && state.compare ("faderRate", rateA, rateB) && state.compare ("minFaderFrequency", minFaderA, minFaderB)
                           && state.compare ("maxFaderFrequency", maxFaderA, maxFaderB) && state.compare ("minFrequency", minFrequencyA, minFrequencyB)
-                          && state.compare ("maxFrequency", maxFrequencyA, maxFrequencyB) && state.compare ("panWidth", panWidthA, panWidthB)
+                          && state.compare ("maxFrequency", maxFrequencyA, maxFrequencyB) && state.compare ("noteTable", noteTableA, noteTableB)
+                          && state.compare ("panWidth", panWidthA, panWidthB)
                           && state.compare ("voice", pairsA, pairsB);
         return same ? std::string {} : state.difference;
     }
@@ -74,6 +75,7 @@ struct EngineState
     bool compare (const char* name, int a, int b) { return a == b || differs (name); }
     bool compare (const char* name, bool a, bool b) { return a == b || differs (name); }
     bool compare (const char* name, const juce::Random& a, const juce::Random& b) { return a.getSeed() == b.getSeed() || differs (name); }
+    bool compare (const char* name, const NoteTable* a, const NoteTable* b) { return a == b || differs (name); }
 
     bool compare (const char* name, const StereoSample& a, const StereoSample& b)
     {
