@@ -4,8 +4,10 @@
 // CPU time per sample, the share of one core it takes to keep up in real time, and how the block
 // path compares with the other two (ratios on the block path's rows). Then each tier's worst block:
 // ten minutes of hostile automation in small blocks, each block's CPU time against its deadline.
-// The CPU's model is in the context, as "cpu_model".
+// The block path and the worst block run again in a scale (D minor pentatonic), reporting their
+// cost against the free draw's ("inKey_per_free"). The CPU's model is in the context, as "cpu_model".
 #include "engine/FaderPairs.h"
+#include "engine/ScaleNotes.h"
 #include "engine/SinePlateaus.h"
 #include "engine/VectorSine.h"
 
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -49,9 +52,32 @@ void report (benchmark::State& state, const std::string& name, double cpuSeconds
     state.counters["x_realtime"] = 1.0 / (perSample * sampleRate);
 }
 
-void prepareEngine (FaderPairs& engine, int numVoices, EngineTier tier)
+// The scale of the in-key cases, over the whole span of the frequency parameters.
+const NoteTable& scaleNotes()
+{
+    static const auto table = ScaleNotes::build (ScaleKind::minorPentatonic, 2, {}, 80.0, 2000.0);
+    return table;
+}
+
+// The name of a case in key, and its ratio to the same case drawn freely.
+std::string inKeyName (const std::string& name, const NoteTable* notes)
+{
+    return notes == nullptr ? name : name + "InKey";
+}
+
+void reportAgainstFree (benchmark::State& state, const std::string& name, const NoteTable* notes, int numVoices)
+{
+    if (notes == nullptr)
+        return;
+
+    const auto voices = "/" + std::to_string (numVoices);
+    state.counters["inKey_per_free"] = secondsPerSample()[inKeyName (name, notes) + voices] / secondsPerSample()[name + voices];
+}
+
+void prepareEngine (FaderPairs& engine, int numVoices, EngineTier tier, const NoteTable* notes = nullptr)
 {
     engine.setTier (tier);
+    engine.setNoteTable (notes);
     engine.random.setSeed (1);
     engine.setStereoWidth (1.0f);
     engine.prepare (numVoices, sampleRate, 50);
@@ -117,10 +143,10 @@ void perSamplePath (benchmark::State& state)
     report (state, "perSample", threadCpuSeconds() - start);
 }
 
-void blockPath (benchmark::State& state, EngineTier tier)
+void blockPath (benchmark::State& state, EngineTier tier, const NoteTable* notes)
 {
     FaderPairs engine;
-    prepareEngine (engine, static_cast<int> (state.range (0)), tier);
+    prepareEngine (engine, static_cast<int> (state.range (0)), tier, notes);
     std::vector<float> left (blockSize), right (blockSize);
     const auto start = threadCpuSeconds();
 
@@ -132,12 +158,13 @@ void blockPath (benchmark::State& state, EngineTier tier)
     }
 
     const std::string tierName = EngineTiers::getName (tier);
-    report (state, "block/" + tierName, threadCpuSeconds() - start);
+    report (state, inKeyName ("block/" + tierName, notes), threadCpuSeconds() - start);
 
     const auto voices = std::to_string (state.range (0));
-    const auto block = secondsPerSample()["block/" + tierName + "/" + voices];
+    const auto block = secondsPerSample()[inKeyName ("block/" + tierName, notes) + "/" + voices];
     state.counters["block_per_perSample"] = block / secondsPerSample()["perSample/" + voices];
     state.counters["block_per_limit"] = block / secondsPerSample()["limit/" + tierName + "/50"];
+    reportAgainstFree (state, "block/" + tierName, notes, static_cast<int> (state.range (0)));
 }
 
 // Every block, one change drawn at random: voices switched on and off before their fades end (so
@@ -145,7 +172,7 @@ void blockPath (benchmark::State& state, EngineTier tier)
 // redraw on every sample. Reports the median, 99.9th percentile and largest block time as a
 // percentage of the block's deadline. The same ten minutes run three times and each block keeps its
 // least time: on a shared machine, interrupts and other programs charge a few blocks of any one run.
-void worstBlock (benchmark::State& state, EngineTier tier)
+void worstBlock (benchmark::State& state, EngineTier tier, const NoteTable* notes)
 {
     constexpr int smallBlock = 64;
     constexpr int numBlocks = 10 * 60 * static_cast<int> (sampleRate) / smallBlock;
@@ -168,7 +195,7 @@ void worstBlock (benchmark::State& state, EngineTier tier)
         };
 
         FaderPairs engine;
-        prepareEngine (engine, 50, tier);
+        prepareEngine (engine, 50, tier, notes);
 
         for (auto& least : blockSeconds)
         {
@@ -195,6 +222,12 @@ void worstBlock (benchmark::State& state, EngineTier tier)
     state.counters["median_percent"] = percentOfDeadline (0.5);
     state.counters["p999_percent"] = percentOfDeadline (0.999);
     state.counters["max_percent"] = percentOfDeadline (1.0);
+
+    // The ratio compares the mean block, which the rare slow blocks do not sway.
+    const auto total = std::accumulate (blockSeconds.begin(), blockSeconds.end(), 0.0);
+    const auto name = inKeyName (std::string ("worstBlock/") + EngineTiers::getName (tier), notes);
+    secondsPerSample()[name + "/50"] = total / (numBlocks * static_cast<double> (smallBlock));
+    reportAgainstFree (state, std::string ("worstBlock/") + EngineTiers::getName (tier), notes, 50);
 }
 
 } // namespace
@@ -218,13 +251,19 @@ int main (int argc, char** argv)
     {
         const std::string name = EngineTiers::getName (tier);
         benchmark::RegisterBenchmark (("sineLimit/" + name).c_str(), sineLimit, tier)->Arg (50)->Unit (benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark (("blockPath/" + name).c_str(), blockPath, tier)->Arg (3)->Arg (50)->Unit (benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark (("blockPath/" + name).c_str(), blockPath, tier, nullptr)->Arg (3)->Arg (50)->Unit (benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark (("blockPathInKey/" + name).c_str(), blockPath, tier, &scaleNotes())->Arg (3)->Arg (50)->Unit (benchmark::kMicrosecond);
     }
 
     for (const auto tier : tiers)
-        benchmark::RegisterBenchmark ((std::string ("worstBlock/") + EngineTiers::getName (tier)).c_str(), worstBlock, tier)
-            ->Iterations (3)
-            ->Unit (benchmark::kMillisecond);
+    {
+        const std::string name = EngineTiers::getName (tier);
+
+        for (const auto* notes : { static_cast<const NoteTable*> (nullptr), &scaleNotes() })
+            benchmark::RegisterBenchmark ((inKeyName ("worstBlock", notes) + "/" + name).c_str(), worstBlock, tier, notes)
+                ->Iterations (3)
+                ->Unit (benchmark::kMillisecond);
+    }
 
     benchmark::AddCustomContext ("cpu_model", cpuModel());
     benchmark::RunSpecifiedBenchmarks();

@@ -158,5 +158,6 @@ void FaderPairs::FaderPair::redrawAtExtreme (int extreme) noexcept
 float FaderPairs::FaderPair::drawFrequency() noexcept
 {
     const auto r = owner->random.nextFloat();
-    return r * (owner->maxFrequency - owner->minFrequency) + owner->minFrequency;
+    const auto drawn = r * (owner->maxFrequency - owner->minFrequency) + owner->minFrequency;
+    return owner->noteTable == nullptr ? drawn : owner->noteTable->nearest (drawn, owner->minFrequency, owner->maxFrequency);
 }

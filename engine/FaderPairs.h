@@ -2,6 +2,7 @@
 
 #include "BlockRenderer.h"
 #include "EngineTier.h"
+#include "NoteTable.h"
 #include "StereoSample.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -37,6 +38,9 @@ public:
     void setStereoWidth (float value) noexcept;
     void setMinFrequency (float value) noexcept;
     void setMaxFrequency (float value) noexcept;
+    // The notes every frequency drawn from now on moves to; null (or an empty table) for the free
+    // draw. The table must outlive its use here.
+    void setNoteTable (const NoteTable* table) noexcept { noteTable = table; }
 
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
@@ -57,6 +61,7 @@ public:
     float maxFaderFrequency = 5.0f; // Hz
     float minFrequency = 120.0f; // Hz
     float maxFrequency = 1200.0f; // Hz
+    const NoteTable* noteTable = nullptr;
     float panWidth = 0.0f;
     float voiceGain = 0.0f; // gain of one voice, worked out every sample from the voices sounding
     Smoother halfVoiceGain; // half of voiceGain: each oscillator's gain while its fader is at 0; set, never ramped

@@ -13,6 +13,8 @@ inline const juce::Identifier stereoWidth { "stereoWidth" };
 inline const juce::Identifier freqRangeMin { "freqRangeMin" };
 inline const juce::Identifier freqRangeMax { "freqRangeMax" };
 inline const juce::Identifier darkMode { "darkMode" };
+inline const juce::Identifier scale { "scale" };
+inline const juce::Identifier rootNote { "rootNote" };
 
 // Bump a parameter's version hint only when its meaning changes, so hosts keep their automation.
 constexpr int versionHint = 0;

@@ -2,6 +2,8 @@
 
 #include "PluginProcessor.h"
 
+#include "../engine/ScaleNotes.h"
+
 #include <algorithm>
 
 namespace
@@ -52,6 +54,14 @@ const std::array<ParameterDefinition, Parameters::count> Parameters::all { {
     Row::continuous (ParameterIDs::freqRangeMax, "Frequency Range Max Value")
         .withRange (lowestFrequency, highestFrequency).withInterval (0.01f).withDefault (1200.0f)
         .withReachSound ([] (QuenvaleAudioProcessor& p, float v) { p.faderPairs.setMaxFrequency (v); }),
+
+    Row::choice (ParameterIDs::scale, "Scale", ScaleNotes::numKinds, [] (int i) { return ScaleNotes::getName (static_cast<ScaleKind> (i)); })
+        .withDefault (static_cast<float> (ScaleKind::free))
+        .withReachSound ([] (QuenvaleAudioProcessor& p, float v) { p.playInScale (static_cast<int> (v)); }),
+
+    Row::choice (ParameterIDs::rootNote, "Root Note", ScaleNotes::numRoots, ScaleNotes::getRootName)
+        .withDefault (static_cast<float> (ScaleNotes::defaultRoot))
+        .withReachSound ([] (QuenvaleAudioProcessor& p, float v) { p.playOnRoot (static_cast<int> (v)); }),
 } };
 // clang-format on
 
@@ -75,6 +85,24 @@ ParameterDefinition ParameterDefinition::toggle (const juce::Identifier& id, con
     return { id, name, Type::toggle };
 }
 
+ParameterDefinition ParameterDefinition::choice (const juce::Identifier& id, const char* name, int numChoices, ChoiceName choiceName)
+{
+    ParameterDefinition row { id, name, Type::choice };
+    row.maximum = static_cast<float> (numChoices - 1);
+    row.choiceName = choiceName;
+    return row;
+}
+
+juce::StringArray ParameterDefinition::getChoiceNames() const
+{
+    juce::StringArray names;
+
+    for (int i = 0; choiceName != nullptr && i <= static_cast<int> (maximum); ++i)
+        names.add (choiceName (i));
+
+    return names;
+}
+
 const ParameterDefinition& Parameters::get (const juce::Identifier& id)
 {
     const auto row = std::find_if (all.begin(), all.end(), [&id] (const auto& definition) { return definition.id == id; });
@@ -89,6 +117,10 @@ std::unique_ptr<juce::RangedAudioParameter> ParameterDefinition::createParameter
     if (type == Type::toggle)
         return std::make_unique<juce::AudioParameterBool> (parameterID, name, defaultValue != 0.0f,
                                                            juce::AudioParameterBoolAttributes().withLabel (label));
+
+    if (type == Type::choice)
+        return std::make_unique<juce::AudioParameterChoice> (parameterID, name, getChoiceNames(), static_cast<int> (defaultValue),
+                                                             juce::AudioParameterChoiceAttributes().withLabel (label));
 
     if (type == Type::whole)
     {

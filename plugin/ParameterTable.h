@@ -18,15 +18,19 @@ struct ParameterDefinition
     {
         continuous,
         whole,
-        toggle
+        toggle,
+        choice
     };
 
     using ValueToText = juce::String (*) (float value);
     using ReachSound = void (*) (QuenvaleAudioProcessor& processor, float value);
+    using ChoiceName = const char* (*) (int index);
 
     static ParameterDefinition continuous (const juce::Identifier& id, const char* name);
     static ParameterDefinition whole (const juce::Identifier& id, const char* name);
     static ParameterDefinition toggle (const juce::Identifier& id, const char* name);
+    // Its values are the indices 0 to numChoices - 1, each shown by its name.
+    static ParameterDefinition choice (const juce::Identifier& id, const char* name, int numChoices, ChoiceName choiceName);
 
     ParameterDefinition withRange (float newMinimum, float newMaximum) const { return with (&ParameterDefinition::minimum, newMinimum).with (&ParameterDefinition::maximum, newMaximum); }
     ParameterDefinition withInterval (float newInterval) const { return with (&ParameterDefinition::interval, newInterval); }
@@ -52,6 +56,11 @@ struct ParameterDefinition
     // How a value shows as text; null for the framework's own.
     ValueToText valueToText = nullptr;
 
+    // A choice's name for each index; null for other types.
+    ChoiceName choiceName = nullptr;
+
+    juce::StringArray getChoiceNames() const;
+
     // Audio thread: hands a new value, in the parameter's own units, to the sound. Null for a
     // parameter that only steers the editor.
     ReachSound reachSound = nullptr;
@@ -75,7 +84,7 @@ private:
 
 namespace Parameters
 {
-inline constexpr size_t count = 8;
+inline constexpr size_t count = 10;
 
 // In the processor's order, which hosts see as the parameters' indices.
 extern const std::array<ParameterDefinition, count> all;

@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "ParameterIDs.h"
+#include "../engine/CustomTuning.h"
 #include "../ui/PluginEditor.h"
 
 #include <charconv>
@@ -11,6 +12,10 @@
 namespace
 {
 constexpr float gainRampSeconds = 0.1f;
+
+// The loaded tuning's texts in a saved state, beside the parameters.
+const juce::Identifier customTuningTag { "CUSTOM_TUNING" };
+const juce::Identifier scaleTextAttribute { "scala" }, mappingTextAttribute { "keyboardMapping" };
 
 // Strict UTF-8: every character in the shortest form of a Unicode scalar value. JUCE 8's own
 // check lets through a lead byte followed by lead bytes, which its parser then reads past the end,
@@ -131,7 +136,8 @@ juce::AudioProcessor::BusesProperties QuenvaleAudioProcessor::makeBusesPropertie
 
 QuenvaleAudioProcessor::QuenvaleAudioProcessor()
     : AudioProcessor (makeBusesProperties()),
-      apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
+      apvts (*this, nullptr, "PARAMETERS", createParameterLayout()),
+      noteTables (Parameters::get (ParameterIDs::freqRangeMin).minimum, Parameters::get (ParameterIDs::freqRangeMax).maximum)
 {
     // Reserved, so the listeners stay where they were registered.
     listeners.reserve (Parameters::count);
@@ -175,6 +181,7 @@ void QuenvaleAudioProcessor::prepareToPlay (double sampleRate, int)
     // No block renders now: apply what is queued, then everything, so a change made before
     // preparation is heard at once and the ramps below start at their targets.
     applyPendingSettingChanges();
+    noteTables.takeNewestCustomTables();
     applyAllParameters();
 
     const auto numActive = static_cast<int> (std::floor (getParameterValue (ParameterIDs::numVoices)));
@@ -193,6 +200,8 @@ void QuenvaleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     juce::ScopedNoDenormals noDenormals;
 
     applyPendingSettingChanges();
+    noteTables.takeNewestCustomTables();
+    pointEngineAtNoteTable();
 
     const auto numSamples = buffer.getNumSamples();
     const auto numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
@@ -286,8 +295,23 @@ void QuenvaleAudioProcessor::changeProgramName (int, const juce::String&)
 
 void QuenvaleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+    auto xml = apvts.copyState().createXml();
+
+    if (xml == nullptr)
+        return;
+
+    {
+        const juce::ScopedLock lock (tuningLock);
+
+        if (loadedTuning.has_value())
+        {
+            auto* tuning = xml->createNewChildElement (customTuningTag.toString());
+            tuning->setAttribute (scaleTextAttribute, loadedTuning->scaleText);
+            tuning->setAttribute (mappingTextAttribute, loadedTuning->mappingText);
+        }
+    }
+
+    copyXmlToBinary (*xml, destData);
 }
 
 void QuenvaleAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -300,10 +324,45 @@ void QuenvaleAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
+    // The tuning is no parameter: taken out before the tree is sanitised, which would drop it.
+    std::unique_ptr<juce::XmlElement> savedTuning;
+
+    while (auto* tuning = xml->getChildByName (customTuningTag))
+    {
+        xml->removeChildElement (tuning, false);
+        savedTuning.reset (tuning);
+    }
+
+    // The tuning first, so a custom scale restored with it plays it from its first block.
+    restoreCustomTuning (savedTuning.get());
+
     removeTextElements (*xml);
     auto state = juce::ValueTree::fromXml (*xml);
     sanitiseParameterValues (state);
     apvts.replaceState (state);
+}
+
+// A state without a tuning (one saved before tunings were, or with none loaded) plays the
+// custom scale in equal temperament; a tuning that does not read keeps the one in use.
+void QuenvaleAudioProcessor::restoreCustomTuning (const juce::XmlElement* saved)
+{
+    if (saved != nullptr)
+    {
+        loadCustomTuning (saved->getStringAttribute (scaleTextAttribute), saved->getStringAttribute (mappingTextAttribute));
+        return;
+    }
+
+    {
+        const juce::ScopedLock lock (tuningLock);
+
+        if (! loadedTuning.has_value())
+            return;
+
+        loadedTuning.reset();
+        noteTables.setCustomTuning (CustomTuning {});
+    }
+
+    customTuningChanges.sendChangeMessage();
 }
 
 void QuenvaleAudioProcessor::sanitiseParameterValues (juce::ValueTree& state) const
@@ -385,6 +444,64 @@ void QuenvaleAudioProcessor::applyAllParameters() noexcept
         for (const auto& definition : Parameters::all)
             if (definition.reachSound != nullptr && definition.appliedLast == last)
                 definition.reachSound (*this, getParameterValue (definition.id));
+}
+
+juce::String QuenvaleAudioProcessor::loadCustomTuning (const juce::String& scaleText, const juce::String& mappingText)
+{
+    const auto reading = CustomTuning::read (scaleText.toStdString(), mappingText.toStdString());
+
+    if (! reading.refusal.empty())
+        return juce::String::fromUTF8 (reading.refusal.c_str());
+
+    {
+        const juce::ScopedLock lock (tuningLock);
+        noteTables.setCustomTuning (reading.tuning);
+        loadedTuning = LoadedTuning { scaleText, mappingText, juce::String::fromUTF8 (reading.tuning.scale.description.c_str()) };
+    }
+
+    customTuningChanges.sendChangeMessage();
+    return {};
+}
+
+bool QuenvaleAudioProcessor::hasCustomTuning() const
+{
+    const juce::ScopedLock lock (tuningLock);
+    return loadedTuning.has_value();
+}
+
+juce::String QuenvaleAudioProcessor::getCustomTuningDescription() const
+{
+    const juce::ScopedLock lock (tuningLock);
+    return loadedTuning.has_value() ? loadedTuning->description : juce::String();
+}
+
+juce::String QuenvaleAudioProcessor::getCustomTuningScaleText() const
+{
+    const juce::ScopedLock lock (tuningLock);
+    return loadedTuning.has_value() ? loadedTuning->scaleText : juce::String();
+}
+
+juce::String QuenvaleAudioProcessor::getCustomTuningMappingText() const
+{
+    const juce::ScopedLock lock (tuningLock);
+    return loadedTuning.has_value() ? loadedTuning->mappingText : juce::String();
+}
+
+void QuenvaleAudioProcessor::playInScale (int scaleIndex) noexcept
+{
+    scaleChoice = scaleIndex;
+    pointEngineAtNoteTable();
+}
+
+void QuenvaleAudioProcessor::playOnRoot (int rootIndex) noexcept
+{
+    rootChoice = rootIndex;
+    pointEngineAtNoteTable();
+}
+
+void QuenvaleAudioProcessor::pointEngineAtNoteTable() noexcept
+{
+    faderPairs.setNoteTable (noteTables.get (scaleChoice, rootChoice));
 }
 
 float QuenvaleAudioProcessor::getParameterValue (const juce::Identifier& parameterID) const noexcept

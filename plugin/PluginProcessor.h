@@ -2,6 +2,7 @@
 
 #include "../engine/FaderPairs.h"
 #include "ApvtsListener.h"
+#include "NoteTableBank.h"
 #include "ParameterTable.h"
 #include "SettingChangeQueue.h"
 #include "VoiceSnapshotExchange.h"
@@ -9,9 +10,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <optional>
 #include <vector>
 
-// The plug-in: eight parameters, the drone engine under a master-gain ramp, and the hand-over of
+// The plug-in: ten parameters, the drone engine under a master-gain ramp, and the hand-over of
 // parameter changes to the audio thread and of voice copies back to the editor.
 class QuenvaleAudioProcessor : public juce::AudioProcessor
 {
@@ -49,6 +51,25 @@ public:
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    // Not the audio thread: loads the Scala tuning the "Custom" scale plays, from the text of a
+    // .scl file and of a .kbm file (empty for none). Returns the one line that says why the texts
+    // are not a tuning, the tuning in use then staying; empty once loaded. Saved in the state.
+    juce::String loadCustomTuning (const juce::String& scaleText, const juce::String& mappingText);
+
+    // Not the audio thread: what the loaded tuning is, for display.
+    bool hasCustomTuning() const;
+    juce::String getCustomTuningDescription() const; // the .scl's description line
+    juce::String getCustomTuningScaleText() const;
+    juce::String getCustomTuningMappingText() const;
+
+    // Sends a change message whenever the tuning changes, loaded or restored with a state.
+    juce::ChangeBroadcaster customTuningChanges;
+
+    // Audio thread, from the parameters: the scale and root that frequencies drawn from now on are
+    // moved to.
+    void playInScale (int scaleIndex) noexcept;
+    void playOnRoot (int rootIndex) noexcept;
+
     static constexpr float maxGain = 0.3f; // the gain parameter's 1
     static constexpr int maxVoices = 50;
 
@@ -62,6 +83,11 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 
 private:
+    struct LoadedTuning
+    {
+        juce::String scaleText, mappingText, description;
+    };
+
     struct SettingChange
     {
         size_t parameterIndex = 0; // into Parameters::all
@@ -75,6 +101,8 @@ private:
     void applyAllParameters() noexcept;
     float getParameterValue (const juce::Identifier& parameterID) const noexcept;
     void sanitiseParameterValues (juce::ValueTree& state) const;
+    void pointEngineAtNoteTable() noexcept;
+    void restoreCustomTuning (const juce::XmlElement* saved);
 
     // One per parameter, in the table's order; registered only for those that reach the sound.
     std::vector<qv::ApvtsListener> listeners;
@@ -85,6 +113,14 @@ private:
     SettingChangeQueue<SettingChange, 1024> settingChanges;
     std::atomic<bool> settingChangesOverflowed { false };
     VoiceSnapshotExchange voiceSnapshots;
+
+    NoteTableBank noteTables;
+    int scaleChoice = 0, rootChoice = ScaleNotes::defaultRoot; // audio thread only, like the engine
+
+    // Guards loadedTuning and the writing side of the bank's custom tables between the threads
+    // that load, save and restore a tuning; never taken on the audio thread.
+    juce::CriticalSection tuningLock;
+    std::optional<LoadedTuning> loadedTuning;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenvaleAudioProcessor)
 };

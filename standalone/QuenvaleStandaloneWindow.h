@@ -2,7 +2,7 @@
 
 #include "AudioDeviceWatcher.h"
 #include "StandaloneStateSaver.h"
-#include "StatusBanner.h"
+#include "../ui/StatusBanner.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>

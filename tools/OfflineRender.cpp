@@ -27,6 +27,13 @@ bool renderBlocks (const RenderOptions& options, const BlockConsumer& consume)
     if (options.seed)
         processor.faderPairs.random.setSeed (*options.seed);
 
+    // Checked when the options were read.
+    if (options.scaleText)
+    {
+        [[maybe_unused]] const auto refusal = processor.loadCustomTuning (*options.scaleText, options.keyboardMappingText.value_or (""));
+        jassert (refusal.isEmpty());
+    }
+
     // Set before preparation, which applies every parameter value at once: no ramps at the start.
     for (const auto& parameterValue : options.parameterValues)
     {

@@ -1,6 +1,8 @@
 #include "RenderOptions.h"
 
 #include "WavFileWriter.h"
+#include "engine/ScaleNotes.h"
+#include "plugin/ParameterIDs.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -99,6 +101,22 @@ OptionDeclaration::Reader readSeconds (double RenderOptions::*seconds, bool mayB
             return mustBe (juce::String ("a number of seconds ") + (mayBeZero ? "(0 or more)" : "greater than 0"), text);
 
         options.*seconds = *number;
+        return juce::Result::ok();
+    };
+}
+
+// The file's text, read no further than a tuning may be long, so a huge file is refused unread.
+OptionDeclaration::Reader readTuningFile (std::optional<juce::String> RenderOptions::*text)
+{
+    return [text] (const juce::String& name, RenderOptions& options) {
+        juce::FileInputStream in (juce::File::getCurrentWorkingDirectory().getChildFile (name));
+
+        if (name.isEmpty() || ! in.openedOk())
+            return juce::Result::fail ("cannot read \"" + name + "\"");
+
+        juce::MemoryBlock bytes;
+        in.readIntoMemoryBlock (bytes, static_cast<ssize_t> (ScalaScale::maxTextBytes + 1));
+        options.*text = juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
         return juce::Result::ok();
     };
 }
@@ -203,6 +221,18 @@ std::vector<OptionDeclaration> declareRenderOptions()
             },
         },
         {
+            { "--scala" },
+            "FILE",
+            "a Scala tuning (.scl) for --scale Custom, which it implies when no --scale is given",
+            readTuningFile (&RenderOptions::scaleText),
+        },
+        {
+            { "--kbm" },
+            "FILE",
+            "with --scala: the tuning's keyboard mapping (.kbm), which places its notes instead of --rootNote",
+            readTuningFile (&RenderOptions::keyboardMappingText),
+        },
+        {
             { "--help", "-h" },
             {},
             "show this text",
@@ -211,10 +241,36 @@ std::vector<OptionDeclaration> declareRenderOptions()
     };
 }
 
+// A choice parameter's option takes the name of one of its choices.
+OptionDeclaration declareChoiceOption (const juce::AudioParameterChoice& parameter)
+{
+    const auto quotedChoices = "\"" + parameter.choices.joinIntoString ("\", \"") + "\"";
+    const auto& ranged = static_cast<const juce::RangedAudioParameter&> (parameter);
+    const auto defaultChoice = parameter.choices[static_cast<int> (ranged.convertFrom0to1 (ranged.getDefaultValue()))];
+
+    return {
+        { "--" + parameter.paramID },
+        "NAME",
+        parameter.getName (64) + ": " + quotedChoices + " (default \"" + defaultChoice + "\")",
+        [&parameter, quotedChoices] (const juce::String& text, RenderOptions& options) {
+            const auto index = parameter.choices.indexOf (text);
+
+            if (index < 0)
+                return mustBe ("one of " + quotedChoices, text);
+
+            options.parameterValues.push_back ({ parameter.paramID, static_cast<float> (index) });
+            return juce::Result::ok();
+        },
+    };
+}
+
 // Each of the processor's parameters is an option named by its ID that takes a value in the
 // parameter's own units, checked against its range.
 OptionDeclaration declareParameterOption (const juce::RangedAudioParameter& parameter)
 {
+    if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+        return declareChoiceOption (*choice);
+
     const auto wholeNumber = isWholeNumberParameter (parameter);
     const auto defaultValue = parameter.convertFrom0to1 (parameter.getDefaultValue());
 
@@ -290,6 +346,28 @@ juce::Result checkTogether (const RenderOptions& options, bool lengthGiven)
 
     return juce::Result::ok();
 }
+
+juce::Result checkTuning (RenderOptions& options)
+{
+    if (options.keyboardMappingText && ! options.scaleText)
+        return juce::Result::fail ("--kbm needs --scala: a keyboard mapping maps a tuning's notes");
+
+    if (! options.scaleText)
+        return juce::Result::ok();
+
+    const auto reading = CustomTuning::read (options.scaleText->toStdString(), options.keyboardMappingText.value_or ("").toStdString());
+
+    if (! reading.refusal.empty())
+        return juce::Result::fail ("--scala: " + juce::String::fromUTF8 (reading.refusal.c_str()));
+
+    const auto scaleGiven = std::any_of (options.parameterValues.begin(), options.parameterValues.end(),
+                                         [] (const auto& value) { return value.parameterID == ParameterIDs::scale.toString(); });
+
+    if (! scaleGiven)
+        options.parameterValues.push_back ({ ParameterIDs::scale.toString(), static_cast<float> (ScaleKind::custom) });
+
+    return juce::Result::ok();
+}
 } // namespace
 
 juce::int64 RenderOptions::getNumFrames() const
@@ -340,7 +418,10 @@ juce::Result RenderOptions::parse (const juce::StringArray& arguments, const juc
         given.add (declaration->getName());
     }
 
-    return checkTogether (options, given.contains ("--length"));
+    if (const auto together = checkTogether (options, given.contains ("--length")); together.failed())
+        return together;
+
+    return checkTuning (options);
 }
 
 juce::String RenderOptions::getHelpText (const juce::AudioProcessor& processor)
@@ -377,7 +458,9 @@ juce::String RenderOptions::getHelpText (const juce::AudioProcessor& processor)
          << "\n"
          << "Examples:\n"
          << "  $ quenvale-render --output drone.wav --length 300 --numVoices 12 --fade-out 10 --peak -1 --seed 7\n"
-         << "  $ quenvale-render --output - --endless --fade-in 5 | aplay\n";
+         << "  $ quenvale-render --output - --endless --fade-in 5 | aplay\n"
+         << "  $ quenvale-render --output in-d.wav --scale \"Minor Pentatonic\" --rootNote D --length 120\n"
+         << "  $ quenvale-render --output just.wav --scala just.scl --rootNote C --length 120\n";
 
     return text;
 }

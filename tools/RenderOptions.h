@@ -26,6 +26,9 @@ struct RenderOptions
     std::optional<juce::int64> seed;
     std::optional<double> peakDecibels; // dBFS; scales the whole render so its highest sample sits there
     std::vector<ParameterValue> parameterValues; // in the order given
+    // --scala and --kbm: the texts of a Scala tuning, checked to be one, for the custom scale.
+    std::optional<juce::String> scaleText;
+    std::optional<juce::String> keyboardMappingText;
     bool showHelp = false;
 
     // An endless stream's frames never run out.

@@ -49,6 +49,18 @@ void CustomLookAndFeel::applyThemeColours()
     setColour (juce::ToggleButton::textColourId, text);
     setColour (juce::ToggleButton::tickColourId, text);
     setColour (juce::ToggleButton::tickDisabledColourId, text);
+
+    // Choices and their menus in the window's own colours, outlined in its accent.
+    const auto background = getBackgroundColour();
+    const auto accent = getAccentColour();
+    setColour (juce::ComboBox::backgroundColourId, background);
+    setColour (juce::ComboBox::textColourId, text);
+    setColour (juce::ComboBox::outlineColourId, accent);
+    setColour (juce::ComboBox::arrowColourId, text);
+    setColour (juce::PopupMenu::backgroundColourId, background);
+    setColour (juce::PopupMenu::textColourId, text);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, accent);
+    setColour (juce::PopupMenu::highlightedTextColourId, thumbColour);
 }
 
 juce::Colour CustomLookAndFeel::getBackgroundColour() const

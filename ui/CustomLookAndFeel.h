@@ -5,7 +5,7 @@
 namespace qv
 {
 // The program's look: light and dark palettes, the embedded Work Sans typeface, and its own drawing
-// of linear and rotary sliders and of the dark-mode button.
+// of linear and rotary sliders and of the dark-mode button; combo boxes and menus in its palette.
 class CustomLookAndFeel : public juce::LookAndFeel_V4
 {
 public:

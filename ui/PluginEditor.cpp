@@ -74,6 +74,13 @@ QuenvaleAudioProcessorEditor::QuenvaleAudioProcessorEditor (QuenvaleAudioProcess
     visualiser.setFaderPairs (audioProcessor.getFaderPairsCopy());
     addAndMakeVisible (visualiser);
 
+    tuningDescription.setMinimumHorizontalScale (0.8f);
+    tuningDescription.setTitle ("Custom tuning");
+    addChildComponent (tuningDescription);
+    showTuningDescription();
+    audioProcessor.customTuningChanges.addChangeListener (this);
+    addChildComponent (tuningNotice);
+
     setSize (600, 500);
     startTimer (refreshIntervalMs);
     juce::Desktop::getInstance().addFocusChangeListener (this);
@@ -99,6 +106,7 @@ QuenvaleAudioProcessorEditor::~QuenvaleAudioProcessorEditor()
         keyWindow->removeKeyListener (this);
 
     juce::Desktop::getInstance().removeFocusChangeListener (this);
+    audioProcessor.customTuningChanges.removeChangeListener (this);
     stopTimer();
 
     if (viewShowing)
@@ -156,6 +164,13 @@ void QuenvaleAudioProcessorEditor::resized()
     stereoWidthSlider.setBoundsRelative (0.02f, 0.9f, 0.96f, 0.1f);
     visualiser.setBoundsRelative (0.25f, 0.33f, 0.5f, 0.5f);
     darkModeButton.setBoundsRelative (0.92f, 0.0f, 0.08f, 0.08f);
+
+    // The tuning row runs along the top, above the labels, up to the theme toggle.
+    scaleBox.setBoundsRelative (0.1f, 0.008f, 0.25f, 0.044f);
+    rootBox.setBoundsRelative (0.43f, 0.008f, 0.1f, 0.044f);
+    loadScalaButton.setBoundsRelative (0.55f, 0.008f, 0.16f, 0.044f);
+    tuningDescription.setBoundsRelative (0.72f, 0.008f, 0.19f, 0.044f);
+    tuningNotice.setBounds (0, 0, darkModeButton.getX(), tuningNotice.getBannerHeight());
 }
 
 void QuenvaleAudioProcessorEditor::parentHierarchyChanged()
@@ -261,7 +276,38 @@ void QuenvaleAudioProcessorEditor::buttonClicked (juce::Button* button)
             control.label->sendLookAndFeelChange();
     }
 
+    tuningDescription.sendLookAndFeelChange();
     repaint();
+}
+
+void QuenvaleAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    showTuningDescription();
+}
+
+void QuenvaleAudioProcessorEditor::showTuningDescription()
+{
+    const auto description = audioProcessor.getCustomTuningDescription();
+    tuningDescription.setText (description.isNotEmpty() ? description : juce::String ("Scala tuning"), juce::dontSendNotification);
+    tuningDescription.setDescription ("Scala tuning the Custom scale plays: " + tuningDescription.getText());
+    tuningDescription.setVisible (audioProcessor.hasCustomTuning());
+}
+
+void QuenvaleAudioProcessorEditor::showTuningNotice (const juce::String& refusal)
+{
+    tuningNotice.setMessage (refusal);
+    tuningNotice.setVisible (true);
+    juce::AccessibilityHandler::postAnnouncement (refusal, juce::AccessibilityHandler::AnnouncementPriority::high);
+}
+
+void QuenvaleAudioProcessorEditor::dismissTuningNotice()
+{
+    const auto hadFocus = tuningNotice.hasKeyboardFocus (true);
+    tuningNotice.setVisible (false);
+
+    // Back where the keyboard left for the notice.
+    if (hadFocus)
+        loadScalaButton.grabKeyboardFocus();
 }
 
 QuenvaleAudioProcessorEditor::Control::Control (Binding bindingToUse, juce::Label* labelAbove, juce::String titleText, juce::String descriptionText)
@@ -277,8 +323,8 @@ std::vector<QuenvaleAudioProcessorEditor::Control> QuenvaleAudioProcessorEditor:
 {
     using namespace ParameterIDs;
 
-    // Tab goes from the two knobs to the range column, the rate, the width along the bottom and
-    // last the theme toggle in the corner.
+    // Tab goes from the two knobs to the range column, the rate, the width along the bottom, the
+    // tuning row along the top and last the theme toggle at its end.
     return {
         { SliderValue { gainSlider, gain }, &gainLabel, "Master Gain", "Output level of the drone" },
         { SliderValue { numVoicesSlider, numVoices }, &numVoicesLabel, "Num Voices", "Number of voices, each a pair of sine oscillators; the value shows the oscillators" },
@@ -286,6 +332,10 @@ std::vector<QuenvaleAudioProcessorEditor::Control> QuenvaleAudioProcessorEditor:
         { ButtonToggle { lockRangeButton, lockRange }, nullptr, "Lock Range", "Keeps the distance between the two range thumbs while one is dragged" },
         { SliderValue { rateSlider, rate }, &rateLabel, "Rate", "Speed of the slow faders that cross-fade each voice's two oscillators" },
         { MirroredThumbs { stereoWidthSlider, stereoWidth }, &stereoWidthLabel, "Stereo Width", "How far the oscillators spread across the stereo field" },
+        { ChoiceBox { scaleBox, scale }, &scaleLabel, "Scale", "Scale whose notes new pitches land on; Free draws any pitch, Custom plays the loaded Scala tuning" },
+        { ChoiceBox { rootBox, rootNote }, &rootLabel, "Root", "Note the scale is built on" },
+        { ButtonAction { loadScalaButton, [this] { scalaLoader.chooseFiles(); } }, nullptr, "Load Scala",
+          "Opens a Scala tuning file (.scl, with or without a .kbm keyboard mapping) for the Custom scale" },
         { ButtonToggle { darkModeButton, darkMode }, nullptr, "Dark Mode", "Switches between the light and the dark theme" },
     };
 }
@@ -310,9 +360,11 @@ void QuenvaleAudioProcessorEditor::setupControl (const Control& control)
 
     if (auto* label = control.label)
     {
+        // A combo box is too low for a label above it.
+        const auto onLeft = dynamic_cast<juce::ComboBox*> (&component) != nullptr;
         label->setText (control.title, juce::dontSendNotification);
-        label->setJustificationType (juce::Justification::centredTop);
-        label->attachToComponent (&component, false);
+        label->setJustificationType (onLeft ? juce::Justification::centredRight : juce::Justification::centredTop);
+        label->attachToComponent (&component, onLeft);
     }
 }
 
@@ -337,6 +389,22 @@ void QuenvaleAudioProcessorEditor::attach (const ThumbRange& binding)
 void QuenvaleAudioProcessorEditor::attach (const MirroredThumbs& binding)
 {
     mirrorAttachments.push_back (std::make_unique<qv::MirrorSliderAttachment> (getParameter (audioProcessor.apvts, binding.parameter), binding.component));
+}
+
+void QuenvaleAudioProcessorEditor::attach (const ChoiceBox& binding)
+{
+    auto& parameter = getParameter (audioProcessor.apvts, binding.parameter);
+
+    // The attachment selects items by index, so the items follow the choices' order.
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameter))
+        binding.component.addItemList (choice->choices, 1);
+
+    choiceAttachments.push_back (std::make_unique<juce::ComboBoxParameterAttachment> (parameter, binding.component));
+}
+
+void QuenvaleAudioProcessorEditor::attach (const ButtonAction& binding)
+{
+    binding.component.onClick = binding.action;
 }
 
 void QuenvaleAudioProcessorEditor::describeThumbs()

@@ -6,22 +6,26 @@
 #include "LockingTwoHeadedSlider.h"
 #include "MirrorSliderAttachment.h"
 #include "OscillatorVisualiser.h"
+#include "ScalaFileLoader.h"
+#include "StatusBanner.h"
 #include "TwoHeadedSliderAttachment.h"
 #include "TwoThumbSlider.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
 
-// The plug-in window: a control per parameter, the range lock, the theme toggle and the
-// oscillator view, refreshed from a copy of the voices 24 times a second. Every control, each
+// The plug-in window: a control per parameter, the range lock, the Scala loader, the theme toggle
+// and the oscillator view, refreshed from a copy of the voices 24 times a second. Every control, each
 // thumb of the two-value sliders included, can be reached with Tab and used from the keyboard.
 class QuenvaleAudioProcessorEditor : public juce::AudioProcessorEditor,
                                      public juce::Timer,
                                      public juce::Button::Listener,
                                      private juce::FocusChangeListener,
+                                     private juce::ChangeListener,
                                      private juce::KeyListener
 {
 public:
@@ -45,12 +49,23 @@ public:
     qv::TwoThumbSlider stereoWidthSlider { juce::Slider::TwoValueHorizontal, juce::Slider::NoTextBox };
     // Asked only once the editor is built.
     qv::LockingTwoHeadedSlider rangeSlider { juce::Slider::TwoValueVertical, juce::Slider::TextBoxBelow, [this] { return isRangeLocked(); } };
-    juce::Label numVoicesLabel, rateLabel, rangeLabel, gainLabel, stereoWidthLabel;
+    juce::ComboBox scaleBox, rootBox;
+    juce::Label numVoicesLabel, rateLabel, rangeLabel, gainLabel, stereoWidthLabel, scaleLabel, rootLabel;
     juce::ToggleButton lockRangeButton { "Lock Range" };
+    juce::TextButton loadScalaButton { "Load Scala..." };
+    juce::Label tuningDescription; // the loaded Scala tuning's, beside its loader
     qv::DarkModeButton darkModeButton;
+    // Why the files last chosen are no tuning, over the tuning row until dismissed.
+    StatusBanner tuningNotice { "OK", [this] { dismissTuningNotice(); } };
 
     qv::OscillatorVisualiser visualiser { customLookAndFeel };
     QuenvaleAudioProcessor& audioProcessor;
+
+    qv::ScalaFileLoader scalaLoader {
+        [this] (const juce::String& scaleText, const juce::String& mappingText) { return audioProcessor.loadCustomTuning (scaleText, mappingText); },
+        [this] { return audioProcessor.getCustomTuningScaleText(); },
+        [this] (const juce::String& refusal) { showTuningNotice (refusal); }
+    };
 
 private:
     // How a control is bound to its parameters. Each binding names the kind of component it
@@ -80,7 +95,19 @@ private:
         juce::Identifier parameter;
     };
 
-    using Binding = std::variant<SliderValue, ButtonToggle, ThumbRange, MirroredThumbs>;
+    struct ChoiceBox // a combo box's item to a choice parameter, listed in the choice's order
+    {
+        juce::ComboBox& component;
+        juce::Identifier parameter;
+    };
+
+    struct ButtonAction // a button that does something rather than set a parameter
+    {
+        juce::Button& component;
+        std::function<void()> action;
+    };
+
+    using Binding = std::variant<SliderValue, ButtonToggle, ThumbRange, MirroredThumbs, ChoiceBox, ButtonAction>;
 
     // What every control has in common: its name, shown and announced, what a screen reader tells
     // of it, and its binding.
@@ -90,7 +117,7 @@ private:
 
         Binding binding;
         juce::Component& component; // the binding's
-        juce::Label* label; // above a slider; a button shows its own text
+        juce::Label* label; // above a slider, left of a combo box; a button shows its own text
         juce::String title, description;
     };
 
@@ -100,11 +127,17 @@ private:
     void attach (const ButtonToggle& binding);
     void attach (const ThumbRange& binding);
     void attach (const MirroredThumbs& binding);
+    void attach (const ChoiceBox& binding);
+    void attach (const ButtonAction& binding);
     void describeThumbs();
     bool isRangeLocked() const;
     void globalFocusChanged (juce::Component* focusedComponent) override;
     juce::Rectangle<float> getFocusOutline (juce::Component& control) const;
     bool isViewOnScreen();
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void showTuningDescription();
+    void showTuningNotice (const juce::String& refusal);
+    void dismissTuningNotice();
 
     // Every control, in tab order.
     const std::vector<Control> controls = listControls();
@@ -116,6 +149,7 @@ private:
     std::vector<std::unique_ptr<ButtonAttachment>> buttonAttachments;
     std::vector<std::unique_ptr<qv::TwoHeadedSliderAttachment>> rangeAttachments;
     std::vector<std::unique_ptr<qv::MirrorSliderAttachment>> mirrorAttachments;
+    std::vector<std::unique_ptr<juce::ComboBoxParameterAttachment>> choiceAttachments;
 
     // The window whose keys pass by here, to let Tab into the controls.
     juce::Component::SafePointer<juce::Component> keyWindow;

@@ -2,6 +2,7 @@
 // and leave the voices in the same state, through every kind of change the engine receives.
 #include "EngineTestHelpers.h"
 
+#include "engine/ScaleNotes.h"
 #include "engine/SinePlateaus.h"
 
 #include <gtest/gtest.h>
@@ -35,9 +36,9 @@ struct EngineState
     {
         EngineState state { &a, &b, {} };
         const auto& [pairsA, sampleRateA, numActiveA, outputLevelA, loudnessA, lastOutputA, allPreparedA, fadeTimeA, randomA, rateA,
-                     minFaderA, maxFaderA, minFrequencyA, maxFrequencyA, panWidthA, voiceGainA, halfVoiceGainA, voiceCountA, scratchA] = a;
+                     minFaderA, maxFaderA, minFrequencyA, maxFrequencyA, noteTableA, panWidthA, voiceGainA, halfVoiceGainA, voiceCountA, scratchA] = a;
         const auto& [pairsB, sampleRateB, numActiveB, outputLevelB, loudnessB, lastOutputB, allPreparedB, fadeTimeB, randomB, rateB,
-                     minFaderB, maxFaderB, minFrequencyB, maxFrequencyB, panWidthB, voiceGainB, halfVoiceGainB, voiceCountB, scratchB] = b;
+                     minFaderB, maxFaderB, minFrequencyB, maxFrequencyB, noteTableB, panWidthB, voiceGainB, halfVoiceGainB, voiceCountB, scratchB] = b;
         static_cast<void> (scratchA); // the block path's working memory, which the per-sample path has not
         static_cast<void> (scratchB);
 
@@ -49,7 +50,8 @@ struct EngineState
                           && state.compare ("sampleRate", sampleRateA, sampleRateB) && state.compare ("fadeTime", fadeTimeA, fadeTimeB)
                           && state.compare ("faderRate", rateA, rateB) && state.compare ("minFaderFrequency", minFaderA, minFaderB)
                           && state.compare ("maxFaderFrequency", maxFaderA, maxFaderB) && state.compare ("minFrequency", minFrequencyA, minFrequencyB)
-                          && state.compare ("maxFrequency", maxFrequencyA, maxFrequencyB) && state.compare ("panWidth", panWidthA, panWidthB)
+                          && state.compare ("maxFrequency", maxFrequencyA, maxFrequencyB) && state.compare ("noteTable", noteTableA, noteTableB)
+                          && state.compare ("panWidth", panWidthA, panWidthB)
                           && state.compare ("voice", pairsA, pairsB);
         return same ? std::string {} : state.difference;
     }
@@ -73,6 +75,7 @@ struct EngineState
     bool compare (const char* name, int a, int b) { return a == b || differs (name); }
     bool compare (const char* name, bool a, bool b) { return a == b || differs (name); }
     bool compare (const char* name, const juce::Random& a, const juce::Random& b) { return a.getSeed() == b.getSeed() || differs (name); }
+    bool compare (const char* name, const NoteTable* a, const NoteTable* b) { return a == b || differs (name); }
 
     bool compare (const char* name, const StereoSample& a, const StereoSample& b)
     {
@@ -203,8 +206,12 @@ TEST_P (BlockRenderTest, TenMinutesOfEveryChangeGiveTheSameSamples)
     restOnPlateau (3, true);
     restOnPlateau (41, false);
 
+    const auto pentatonic = ScaleNotes::build (ScaleKind::minorPentatonic, 2, {}, 80.0, 2000.0);
+    const auto harmonics = ScaleNotes::build (ScaleKind::harmonicSeries, 9, {}, 80.0, 2000.0);
+
     // Applied one after another at block starts, a few seconds apart.
     const std::vector<std::function<void (FaderPairs&)>> changes {
+        [&] (FaderPairs& e) { e.setNoteTable (&pentatonic); },
         [] (FaderPairs& e) { e.setRate (1.0f); },
         [] (FaderPairs& e) { e.setNumPairs (3); },
         [] (FaderPairs& e) { e.setNumPairs (50); },
@@ -214,6 +221,7 @@ TEST_P (BlockRenderTest, TenMinutesOfEveryChangeGiveTheSameSamples)
         [] (FaderPairs& e) { e.setMinFrequency (300.0f); },
         [] (FaderPairs& e) { e.setMaxFrequency (90.0f); },
         [] (FaderPairs& e) { e.setStereoWidth (0.4f); },
+        [&] (FaderPairs& e) { e.setNoteTable (&harmonics); },
         [] (FaderPairs& e) { e.prepare (20, 44100.0f, 50); },
         [] (FaderPairs& e) { e.setNumPairs (0); },
         [] (FaderPairs& e) { e.setNumPairs (1); },
@@ -223,6 +231,7 @@ TEST_P (BlockRenderTest, TenMinutesOfEveryChangeGiveTheSameSamples)
         [] (FaderPairs& e) { e.setNumPairs (35); },
         [] (FaderPairs& e) { e.setMinFrequency (120.0f); },
         [] (FaderPairs& e) { e.setMaxFrequency (1200.0f); },
+        [] (FaderPairs& e) { e.setNoteTable (nullptr); },
         [] (FaderPairs& e) { e.prepare (35, 48000.0f, 50); },
     };
 

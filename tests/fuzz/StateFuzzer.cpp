@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to setStateInformation, as a host restoring a damaged session would:
-// nothing may crash or trip a sanitizer, and every parameter must stay inside its range.
+// nothing may crash or trip a sanitizer, every parameter must stay inside its range and a tuning
+// kept must be one that reads.
+#include "engine/CustomTuning.h"
 #include "plugin/PluginProcessor.h"
 
 #include <cmath>
@@ -34,6 +36,21 @@ void abortUnlessEveryParameterIsInRange()
         }
     }
 }
+
+void abortUnlessTheTuningReads()
+{
+    if (! processor->hasCustomTuning())
+        return;
+
+    const auto reading = CustomTuning::read (processor->getCustomTuningScaleText().toStdString(),
+                                             processor->getCustomTuningMappingText().toStdString());
+
+    if (! reading.refusal.empty())
+    {
+        std::fprintf (stderr, "kept a tuning that does not read: %s\n", reading.refusal.c_str());
+        std::abort();
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -48,5 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     processor->setStateInformation (data, static_cast<int> (size));
     abortUnlessEveryParameterIsInRange();
+    abortUnlessTheTuningReads();
     return 0;
 }

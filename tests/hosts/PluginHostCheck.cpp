@@ -2,7 +2,7 @@
 // checks what a musician meets there:
 //   QuenvaleHostCheck VST3_BUNDLE LV2_FOLDER WORK_FOLDER
 // For each format: the scan finds one instrument with the right identity; the instance reports
-// the eight parameters with their names, ranges and texts, and no others but the wrapper's bypass;
+// the ten parameters with their names, ranges and texts, and no others but the wrapper's bypass;
 // it reports its one program by its name ("Default": VST3 validators reject a nameless one);
 // parameters set by name shape a rendered WAV file that passes the recording checks; state saved
 // through the host comes back; two editors open at once, and closing the newer one leaves the
@@ -57,6 +57,8 @@ const ExpectedParameter expectedParameters[] {
     { "Stereo Width", { "0.00", "1.00", "0.50" }, { "0", "1", "0.5" } },
     { "Frequency Range Min Value", { "80.00", "2000.00", "120.00" }, { "80", "2000", "120" } },
     { "Frequency Range Max Value", { "80.00", "2000.00", "1200.00" }, { "80", "2000", "1200" } },
+    { "Scale", { "Free", "Custom", "Free" }, { "Free", "Custom", "Free" } },
+    { "Root Note", { "C", "B", "A" }, { "C", "B", "A" } },
 };
 
 // The one parameter hosts show beside those, the host's bypass, comes from JUCE's wrappers, not from
@@ -206,7 +208,8 @@ private:
 
     void render (juce::AudioPluginInstance& instance, const juce::String& formatName)
     {
-        report.check (setParameterByName (instance, "Num Voices", "10") && setParameterByName (instance, "Stereo Width", "1"),
+        report.check (setParameterByName (instance, "Num Voices", "10") && setParameterByName (instance, "Stereo Width", "1")
+                          && setParameterByName (instance, "Scale", "Minor Pentatonic") && setParameterByName (instance, "Root Note", "D"),
                       "parameters set by name");
 
         instance.enableAllBuses();

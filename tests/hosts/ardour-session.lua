@@ -31,6 +31,8 @@ local parameters = {
     { id = "stereoWidth", name = "Stereo Width", min = 0, max = 1, default = 0.5, set = 0.8 },
     { id = "freqRangeMin", name = "Frequency Range Min Value", min = 80, max = 2000, default = 120, set = 200 },
     { id = "freqRangeMax", name = "Frequency Range Max Value", min = 80, max = 2000, default = 1200 },
+    { id = "scale", name = "Scale", min = 0, max = 10, default = 0, set = 7 },
+    { id = "rootNote", name = "Root Note", min = 0, max = 11, default = 9, set = 2 },
 }
 
 -- The controls that Ardour shows beside those come from JUCE's wrappers, not from the plug-in: the

@@ -82,6 +82,8 @@ TEST_F (ParameterLevelTest, EveryParameterChangesTheLevelWithoutSwellDipOrClick)
         { "width 1 -> 0", { { stereoWidth, 1.0f } }, { { stereoWidth, 0.0f } } },
         { "lock range off", {}, { { lockRange, 0.0f } } },
         { "dark mode on", {}, { { darkMode, 1.0f } } },
+        { "scale Free -> Minor Pentatonic", {}, { { scale, 7.0f } } },
+        { "scale Major -> Harmonic Series on D", { { scale, 2.0f } }, { { scale, 9.0f }, { rootNote, 2.0f } } },
         { "voices 8 -> 45 and gain 1 -> 0.5 together", {}, { { numVoices, 45.0f }, { gain, 0.5f } } },
     };
 

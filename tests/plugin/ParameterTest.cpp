@@ -1,4 +1,5 @@
 #include "TestHelpers.h"
+#include "engine/ScaleNotes.h"
 #include "plugin/ParameterTable.h"
 
 namespace
@@ -14,7 +15,7 @@ struct ExpectedParameter
 };
 } // namespace
 
-TEST_F (ParameterTest, EightParametersInOrderWithTheirRangesDefaultsAndLabels)
+TEST_F (ParameterTest, TenParametersInOrderWithTheirRangesDefaultsAndLabels)
 {
     const ExpectedParameter expected[] = {
         { ParameterIDs::gain, "Gain", 0.0f, 1.0f, 1.0f, "" },
@@ -25,12 +26,14 @@ TEST_F (ParameterTest, EightParametersInOrderWithTheirRangesDefaultsAndLabels)
         { ParameterIDs::stereoWidth, "Stereo Width", 0.0f, 1.0f, 0.5f, "" },
         { ParameterIDs::freqRangeMin, "Frequency Range Min Value", 80.0f, 2000.0f, 120.0f, "" },
         { ParameterIDs::freqRangeMax, "Frequency Range Max Value", 80.0f, 2000.0f, 1200.0f, "" },
+        { ParameterIDs::scale, "Scale", 0.0f, 10.0f, 0.0f, "" },
+        { ParameterIDs::rootNote, "Root Note", 0.0f, 11.0f, 9.0f, "" },
     };
 
     const auto& parameters = processor.getParameters();
-    ASSERT_EQ (parameters.size(), 8);
+    ASSERT_EQ (parameters.size(), 10);
 
-    for (int index = 0; index < 8; ++index)
+    for (int index = 0; index < 10; ++index)
     {
         const auto& e = expected[index];
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[index]);
@@ -61,7 +64,8 @@ TEST_F (ParameterTest, VoiceCountShowsTwiceItsValueAndReadsTypedCountsAsIs)
 }
 
 // Each parameter away from its default, in a processor otherwise the same as a reference one: the
-// sound must change exactly for the parameters whose row hands their value to the sound.
+// sound must change exactly for the parameters whose row hands their value to the sound. All play
+// in the harmonic series, where the root moves every note.
 TEST_F (ParameterTest, ExactlyTheParametersThatReachTheSoundChangeIt)
 {
     const auto awayFromDefault = [] (const ParameterDefinition& definition) {
@@ -70,18 +74,22 @@ TEST_F (ParameterTest, ExactlyTheParametersThatReachTheSoundChangeIt)
 
         // Over a third of the way up, where no parameter's default sits.
         const auto value = definition.minimum + 0.37f * (definition.maximum - definition.minimum);
-        return definition.type == ParameterDefinition::Type::whole ? std::round (value) : value;
+        return definition.type == ParameterDefinition::Type::continuous ? value : std::round (value);
     };
 
     const auto renderWith = [&] (const ParameterDefinition* changed) {
         QuenvaleAudioProcessor instance;
         instance.faderPairs.random.setSeed (seed);
 
+        const auto set = [&instance] (const juce::Identifier& id, float value) {
+            auto* parameter = instance.apvts.getParameter (id.toString());
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        };
+
+        set (ParameterIDs::scale, static_cast<float> (ScaleKind::harmonicSeries));
+
         if (changed != nullptr)
-        {
-            auto* parameter = instance.apvts.getParameter (changed->id.toString());
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (awayFromDefault (*changed)));
-        }
+            set (changed->id, awayFromDefault (*changed));
 
         instance.prepareToPlay (48000.0, 4096);
         juce::AudioBuffer<float> buffer (2, 4096);

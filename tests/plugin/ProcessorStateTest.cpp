@@ -14,7 +14,20 @@ const std::pair<juce::Identifier, float> nonDefaultValues[] = {
     { ParameterIDs::stereoWidth, 0.91f },
     { ParameterIDs::freqRangeMin, 333.33f },
     { ParameterIDs::freqRangeMax, 1717.17f },
+    { ParameterIDs::scale, 10.0f },
+    { ParameterIDs::rootNote, 2.0f },
 };
+
+// Comments, Windows line endings and the characters XML escapes, as tuning files have them.
+const char* const savedScaleText = "! quarter & half.scl\r\n"
+                                   "!\r\n"
+                                   "Quarter tones <24> & \"half\" sharps\r\n"
+                                   " 3\r\n"
+                                   "!\r\n"
+                                   " 150.0 quarter\r\n"
+                                   " 7/4\r\n"
+                                   " 2/1\r\n";
+const char* const savedMappingText = "! 432.kbm\n0\n0\n127\n60\n69\n432.0\n0\n";
 
 juce::MemoryBlock wrapXml (const juce::String& xmlText)
 {
@@ -92,7 +105,7 @@ TEST_F (ProcessorStateTest, StateIsTheFrameworkWrapperAroundParametersXml)
     const auto xml = juce::parseXML (juce::String::fromUTF8 (bytes + 8));
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "PARAMETERS");
-    EXPECT_EQ (xml->getNumChildElements(), 8);
+    EXPECT_EQ (xml->getNumChildElements(), static_cast<int> (Parameters::count));
     EXPECT_EQ (xml->getChildByAttribute ("id", "numVoices")->getDoubleAttribute ("value"), 3.0);
     EXPECT_EQ (xml->getChildByAttribute ("id", "freqRangeMax")->getDoubleAttribute ("value"), 1200.0);
 }
@@ -188,7 +201,12 @@ TEST_F (ProcessorStateTest, MissingParametersReturnToTheirDefaults)
 
 TEST_F (ProcessorStateTest, StatesSavedByTheFirstReleaseStillLoad)
 {
+    setParameter (ParameterIDs::scale, 2.0f);
+    ASSERT_TRUE (processor.loadCustomTuning (savedScaleText, {}).isEmpty());
     restore (processor, loadFixture ("state-0.1.0-custom.bin"));
+    EXPECT_FLOAT_EQ (getParameter (ParameterIDs::scale), 0.0f) << "Free";
+    EXPECT_FLOAT_EQ (getParameter (ParameterIDs::rootNote), 9.0f) << "A";
+    EXPECT_FALSE (processor.hasCustomTuning());
 
     const std::pair<juce::Identifier, float> expected[] = {
         { ParameterIDs::gain, 0.8f },
@@ -271,5 +289,75 @@ TEST_F (ProcessorStateTest, ValuesOutsideTheRangesAreClampedAndNonNumbersIgnored
         const auto buffer = render (512);
         for (int i = 0; i < 512; ++i)
             ASSERT_FALSE (isBadSample (buffer.getSample (0, i)) || isBadSample (buffer.getSample (1, i)));
+    }
+}
+
+TEST_F (ProcessorStateTest, ASavedTuningComesBackAsItWasAndPlaysTheSame)
+{
+    setParameter (ParameterIDs::scale, 10.0f);
+    ASSERT_TRUE (processor.loadCustomTuning (savedScaleText, savedMappingText).isEmpty());
+
+    juce::MemoryBlock saved, savedAgain;
+    processor.getStateInformation (saved);
+
+    QuenvaleAudioProcessor restored;
+    restored.faderPairs.random.setSeed (seed);
+    restore (restored, saved);
+
+    EXPECT_EQ (restored.getCustomTuningScaleText(), savedScaleText);
+    EXPECT_EQ (restored.getCustomTuningMappingText(), savedMappingText);
+    EXPECT_EQ (restored.getCustomTuningDescription(), "Quarter tones <24> & \"half\" sharps");
+    restored.getStateInformation (savedAgain);
+    EXPECT_EQ (saved, savedAgain);
+
+    prepare();
+    restored.prepareToPlay (48000.0, 512);
+    const auto original = render (4096);
+    juce::AudioBuffer<float> copy (2, 4096);
+    juce::MidiBuffer midi;
+    restored.processBlock (copy, midi);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 4096; ++i)
+            ASSERT_EQ (copy.getSample (channel, i), original.getSample (channel, i)) << "sample " << i;
+}
+
+// Loaded or restored, a text that is not a tuning is refused in one line and the tuning in use stays.
+TEST_F (ProcessorStateTest, TextThatIsNoTuningIsRefusedAndTheTuningKept)
+{
+    const struct
+    {
+        const char* name;
+        std::string scaleText, mappingText;
+    } cases[] = {
+        { "prose", "Dear diary,\nno tuning today.\n", "" },
+        { "no degrees", "Empty\n0\n", "" },
+        { "a degree at 0", "Unison\n2\n0.0\n2/1\n", "" },
+        { "a degree below 0", "Down\n1\n-3/2\n", "" },
+        { "thousands of degrees", "Dense\n5000\n" + std::string (5000, '1') + "\n", "" },
+        { "over 64 KiB", "Long\n1\n2/1\n!" + std::string (70000, 'x') + "\n", "" },
+        { "a mapping that is not one", "Fine\n1\n2/1\n", "0\n0\n200\n" },
+    };
+
+    ASSERT_TRUE (processor.loadCustomTuning (savedScaleText, {}).isEmpty());
+    juce::MemoryBlock good;
+    processor.getStateInformation (good);
+
+    for (const auto& c : cases)
+    {
+        const auto refusal = processor.loadCustomTuning (c.scaleText, c.mappingText);
+        EXPECT_TRUE (refusal.isNotEmpty() && ! refusal.containsAnyOf ("\r\n")) << c.name << ": " << refusal;
+        EXPECT_EQ (processor.getCustomTuningScaleText(), savedScaleText) << c.name;
+
+        auto xml = juce::AudioProcessor::getXmlFromBinary (good.getData(), static_cast<int> (good.getSize()));
+        auto* tuning = xml->getChildByName ("CUSTOM_TUNING");
+        ASSERT_NE (tuning, nullptr);
+        tuning->setAttribute ("scala", juce::String (c.scaleText));
+        tuning->setAttribute ("keyboardMapping", juce::String (c.mappingText));
+        xml->getChildByAttribute ("id", ParameterIDs::stereoWidth.toString())->setAttribute ("value", 0.25);
+
+        restore (processor, wrapXml (xml->toString()));
+        EXPECT_EQ (processor.getCustomTuningScaleText(), savedScaleText) << c.name << ", restored";
+        EXPECT_FLOAT_EQ (getParameter (ParameterIDs::stereoWidth), 0.25f) << c.name << ": the parameters restore all the same";
     }
 }

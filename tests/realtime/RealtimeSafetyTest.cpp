@@ -1,5 +1,5 @@
 // The audio thread never allocates, frees, locks or waits, whatever the host's sample rate and
-// block size and however the parameters move. Built twice: with the call counter, and under
+// block size and however the parameters and the tuning move. Built twice: with the call counter, and under
 // RealtimeSanitizer, which aborts on any such call inside a nonblocking function.
 #include "TestHelpers.h"
 #include "plugin/ParameterIDs.h"
@@ -38,6 +38,13 @@ void moveEveryParameter (QuenvaleAudioProcessor& processor, juce::Random& random
 
     auto* numVoices = processor.apvts.getParameter (ParameterIDs::numVoices.toString());
     numVoices->setValueNotifyingHost (round % 2 == 0 ? 1.0f : 0.0f);
+
+    // Every few rounds a new tuning, played at once: its tables reach the audio thread in the next block.
+    if (round % 4 == 0)
+    {
+        processor.loadCustomTuning (round % 8 == 0 ? "Thirds\n2\n5/4\n3/2\n" : "Sixths\n2\n5/3\n2/1\n", {});
+        processor.apvts.getParameter (ParameterIDs::scale.toString())->setValueNotifyingHost (1.0f); // "Custom", the last
+    }
 }
 } // namespace
 

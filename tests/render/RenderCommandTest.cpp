@@ -73,6 +73,40 @@ TEST_F (RenderCommandTest, ParametersReachTheSound)
     EXPECT_GT (wideSide.getRMSLevel (0, 0, wide.getNumSamples()), 0.1f * wide.getRMSLevel (0, 0, wide.getNumSamples()));
 }
 
+// Same seed: the scale changes the sound, and a tuning given plays the custom scale unless told otherwise.
+TEST_F (RenderCommandTest, ScaleRootAndTuningReachTheSound)
+{
+    const auto tuning = folder.getChildFile ("just.scl");
+    ASSERT_TRUE (tuning.replaceWithText ("Just thirds\n2\n5/4\n2/1\n"));
+
+    const auto renderWith = [&] (const char* name, juce::StringArray arguments) {
+        const auto file = folder.getChildFile (name);
+        arguments.addArray ({ "--length", "0.2", "--bits", "32", "--seed", "4", "--output", file.getFullPathName() });
+        EXPECT_EQ (run (arguments).exitCode, 0) << name;
+        return readAll (file);
+    };
+
+    const auto same = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) {
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (0, i) != b.getSample (0, i))
+                return false;
+        return a.getNumSamples() == b.getNumSamples();
+    };
+
+    const auto free = renderWith ("free.wav", {});
+    const auto pentatonic = renderWith ("pentatonic.wav", { "--scale", "Minor Pentatonic", "--rootNote", "D" });
+    const auto equal = renderWith ("equal.wav", { "--scale", "Custom" });
+    const auto implied = renderWith ("implied.wav", { "--scala", tuning.getFullPathName() });
+    const auto named = renderWith ("named.wav", { "--scala", tuning.getFullPathName(), "--scale", "Custom" });
+    const auto inMajor = renderWith ("major.wav", { "--scala", tuning.getFullPathName(), "--scale", "Major" });
+
+    EXPECT_GT (pentatonic.getRMSLevel (0, 0, pentatonic.getNumSamples()), notSilentRms);
+    EXPECT_FALSE (same (free, pentatonic));
+    EXPECT_FALSE (same (equal, implied)) << "the tuning plays, not equal temperament";
+    EXPECT_TRUE (same (implied, named));
+    EXPECT_FALSE (same (implied, inMajor)) << "a scale given wins over the implied one";
+}
+
 TEST_F (RenderCommandTest, FadesStartAndEndInSilence)
 {
     const auto audio = readAll (render ("fades.wav", "--length 2 --bits 32 --fade-in 0.5 --fade-out 0.5 --seed 3"));
@@ -113,6 +147,9 @@ TEST_F (RenderCommandTest, BadArgumentsExitWithOneLineAndWriteNothing)
         { "--output", target, "--length", "0" },
         { "--output", target, "--bits", "20" },
         { "--output", target, "--seed" },
+        { "--output", target, "--scale", "Minor Pentatonics" },
+        { "--output", target, "--scala", aFile.getFullPathName() },
+        { "--output", target, "--scala", folder.getChildFile ("missing.scl").getFullPathName() },
         { "--output", folder.getChildFile ("missing-folder/out.wav").getFullPathName(), "--length", "1" },
         { "--output", aFile.getChildFile ("out.wav").getFullPathName(), "--length", "1" },
         { "--output", folder.getFullPathName(), "--length", "1" },

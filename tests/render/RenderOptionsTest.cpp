@@ -54,6 +54,8 @@ const GoodCase goodCases[] = {
       std::nullopt,
       { { "numVoices", 50.0f }, { "gain", 0.0f }, { "rate", 1.0f }, { "lockRange", 0.0f }, { "darkMode", 1.0f }, { "stereoWidth", 1.0f }, { "freqRangeMin", 80.0f }, { "freqRangeMax", 2000.0f } } },
     { "--output out.wav --numVoices 1 --freqRangeMin 432.5 --gain 0.25", 60.0, 48000, 24, 0.0, 0.0, std::nullopt, { { "numVoices", 1.0f }, { "freqRangeMin", 432.5f }, { "gain", 0.25f } } },
+    // Choices by name, taken as their indices.
+    { "--output out.wav --rootNote C# --scale Dorian --scale Free", 60.0, 48000, 24, 0.0, 0.0, std::nullopt, { { "rootNote", 1.0f }, { "scale", 4.0f }, { "scale", 0.0f } } },
 };
 
 struct BadCase
@@ -100,6 +102,12 @@ const BadCase badCases[] = {
     { "--output out.wav --lockRange 0.5", "--lockRange" },
     { "--output out.wav --freqRangeMin 79.99", "--freqRangeMin must be a number from 80 to 2000" },
     { "--output out.wav --freqRangeMax 2000.5", "--freqRangeMax" },
+    { "--output out.wav --scale Lydian", "--scale must be one of \"Free\", \"Chromatic\"" },
+    { "--output out.wav --scale dorian", "--scale must be one of" },
+    { "--output out.wav --rootNote Db", "--rootNote must be one of \"C\", \"C#\"" },
+    { "--output out.wav --rootNote 9", "--rootNote" },
+    { "--output out.wav --scala", "--scala needs a value" },
+    { "--output out.wav --scala no-such-file.scl", "--scala cannot read \"no-such-file.scl\"" },
     { "--output out.wav --peak 0.5", "--peak must be a level in dBFS from -100 to 0, not \"0.5\"" },
     { "--output out.wav --peak -100.1", "--peak" },
     { "--output out.wav --peak loud", "--peak" },
@@ -236,7 +244,7 @@ TEST_F (RenderOptionsTest, HelpListsEveryOptionAndParameter)
 {
     const auto help = RenderOptions::getHelpText (processor);
 
-    for (const auto* option : { "--output", "--length", "--endless", "--sample-rate", "--bits", "--fade-in", "--fade-out", "--seed", "--peak", "--help" })
+    for (const auto* option : { "--output", "--length", "--endless", "--sample-rate", "--bits", "--fade-in", "--fade-out", "--seed", "--peak", "--scala", "--kbm", "--help" })
         EXPECT_TRUE (help.contains (option)) << option;
 
     for (auto* parameter : processor.getParameters())
@@ -246,5 +254,48 @@ TEST_F (RenderOptionsTest, HelpListsEveryOptionAndParameter)
         EXPECT_TRUE (help.contains ("--" + ranged->paramID + " ")) << ranged->paramID;
     }
 
-    EXPECT_EQ (processor.getParameters().size(), 8);
+    EXPECT_EQ (processor.getParameters().size(), 10);
+}
+
+TEST_F (RenderOptionsTest, ScalaFilesAreReadCheckedAndImplyTheCustomScale)
+{
+    const juce::TemporaryFile scale (".scl"), badScale (".scl"), mapping (".kbm");
+    ASSERT_TRUE (scale.getFile().replaceWithText ("Thirds\n2\n5/4\n2/1\n"));
+    ASSERT_TRUE (badScale.getFile().replaceWithText ("Thirds\n2\n5/4\n"));
+    ASSERT_TRUE (mapping.getFile().replaceWithText ("0\n0\n127\n60\n69\n432.0\n0\n"));
+    const auto scl = " " + scale.getFile().getFullPathName(), kbm = " " + mapping.getFile().getFullPathName();
+
+    const struct
+    {
+        juce::String arguments;
+        const char* expectedError; // null when the arguments are good
+        std::optional<float> scaleValue; // the last value given to the scale, if any
+    } cases[] = {
+        { "--scala" + scl, nullptr, 10.0f },
+        { "--scala" + scl + " --kbm" + kbm, nullptr, 10.0f },
+        { "--scale Major --scala" + scl, nullptr, 2.0f },
+        { "--kbm" + kbm, "--kbm needs --scala", std::nullopt },
+        { "--scala " + badScale.getFile().getFullPathName(), "--scala: The tuning lists 2 degrees but holds only 1", std::nullopt },
+        { "--scala" + scl + " --kbm" + scl, "--scala: The", std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments);
+        const auto result = parse (("--output out.wav " + c.arguments).toRawUTF8());
+
+        if (c.expectedError != nullptr)
+        {
+            ASSERT_TRUE (result.failed());
+            EXPECT_TRUE (result.getErrorMessage().startsWith (c.expectedError)) << result.getErrorMessage();
+            EXPECT_FALSE (result.getErrorMessage().containsAnyOf ("\r\n")) << result.getErrorMessage();
+            continue;
+        }
+
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_EQ (options.scaleText, scale.getFile().loadFileAsString());
+        ASSERT_FALSE (options.parameterValues.empty());
+        EXPECT_EQ (options.parameterValues.back().parameterID, "scale");
+        EXPECT_EQ (options.parameterValues.back().value, c.scaleValue);
+    }
 }

@@ -1,7 +1,7 @@
 #include "AppWindow.h"
 
 #include "plugin/PluginProcessor.h"
-#include "standalone/StatusBanner.h"
+#include "ui/StatusBanner.h"
 #include "ui/PluginEditor.h"
 
 AppWindow::Layout AppWindow::getLayout()

@@ -1,5 +1,5 @@
-// One thread renders blocks while another moves every listened parameter, saves and restores the
-// state, copies the voices and opens, refreshes, paints and closes the editor. Meant to run under
+// One thread renders blocks while another moves every listened parameter, loads tunings, saves and
+// restores the state, copies the voices and opens, refreshes, paints and closes the editor. Meant to run under
 // ThreadSanitizer.
 #include "TestHelpers.h"
 #include "plugin/ParameterTable.h"
@@ -49,6 +49,13 @@ TEST (ThreadSafetyStressTest, ParametersStateAndVoiceCopiesRaceFreeWithRendering
             ASSERT_EQ (voice.oscillators.size(), 2u);
             ASSERT_TRUE (std::isfinite (voice.owner->smoothedVoiceCount));
             voicesSeen += voice.switchedOff ? 0 : 1;
+        }
+
+        // The custom scale's tables are rebuilt and handed over while blocks play them.
+        if (round % 20 == 0)
+        {
+            const auto* tuning = round % 40 == 0 ? "Pelog-like\n5\n120.\n270.\n540.\n670.\n2/1\n" : "Thirds\n2\n5/4\n3/2\n";
+            ASSERT_TRUE (processor.loadCustomTuning (tuning, {}).isEmpty());
         }
 
         if (round % 50 == 0)

@@ -7,6 +7,8 @@ namespace
 {
 const juce::Colour black { 0xFF000000 }, white { 0xFFFFFFFF }, noOutline { 0x00000000 };
 const juce::Colour thumbColour { 0xFF181F22 };
+const juce::Colour lightBackground { 0xFFF9F5F1 }, darkBackground { 0xFF474D5B };
+const juce::Colour lightAccent { 0xFF9686AC }, darkAccent { 0xFFBCAFD4 };
 
 class CustomLookAndFeelTest : public JuceTest
 {
@@ -35,14 +37,22 @@ TEST_F (CustomLookAndFeelTest, RegistersThemeColoursAndReturnsToThemExactlyAfter
         { juce::ToggleButton::textColourId, { black, white } },
         { juce::ToggleButton::tickColourId, { black, white } },
         { juce::ToggleButton::tickDisabledColourId, { black, white } },
+        { juce::ComboBox::backgroundColourId, { lightBackground, darkBackground } },
+        { juce::ComboBox::textColourId, { black, white } },
+        { juce::ComboBox::outlineColourId, { lightAccent, darkAccent } },
+        { juce::ComboBox::arrowColourId, { black, white } },
+        { juce::PopupMenu::backgroundColourId, { lightBackground, darkBackground } },
+        { juce::PopupMenu::textColourId, { black, white } },
+        { juce::PopupMenu::highlightedBackgroundColourId, { lightAccent, darkAccent } },
+        { juce::PopupMenu::highlightedTextColourId, { thumbColour, thumbColour } },
     };
 
     const auto expectTheme = [&] (bool dark) {
         for (const auto& [id, colours] : registered)
             EXPECT_EQ (lookAndFeel.findColour (id), dark ? colours.second : colours.first) << std::hex << id << " dark " << dark;
 
-        EXPECT_EQ (lookAndFeel.getBackgroundColour(), juce::Colour (dark ? 0xFF474D5B : 0xFFF9F5F1));
-        EXPECT_EQ (lookAndFeel.getAccentColour(), juce::Colour (dark ? 0xFFBCAFD4 : 0xFF9686AC));
+        EXPECT_EQ (lookAndFeel.getBackgroundColour(), dark ? darkBackground : lightBackground);
+        EXPECT_EQ (lookAndFeel.getAccentColour(), dark ? darkAccent : lightAccent);
     };
 
     expectTheme (false);

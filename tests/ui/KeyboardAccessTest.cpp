@@ -129,7 +129,7 @@ TEST_F (KeyboardAccessTest, TabReachesEveryControlAndEveryThumbInOrder)
     const std::vector<juce::Component*> order = { &e().gainSlider, &e().numVoicesSlider, &e().rangeSlider.lowerThumb,
                                                   &e().rangeSlider.upperThumb, &e().lockRangeButton, &e().rateSlider,
                                                   &e().stereoWidthSlider.lowerThumb, &e().stereoWidthSlider.upperThumb,
-                                                  &e().darkModeButton };
+                                                  &e().scaleBox, &e().rootBox, &e().loadScalaButton, &e().darkModeButton };
 
     focus (*order.front());
 
@@ -171,6 +171,52 @@ TEST_F (KeyboardAccessTest, ArrowKeysMoveEachSingleValueSlider)
         press (c.key);
         EXPECT_NEAR (getParameter (c.parameter), c.expected, 1.0e-5f) << c.slider.getTitle() << " key " << c.key;
     }
+}
+
+TEST_F (KeyboardAccessTest, ArrowKeysStepEachChoiceBoxFromItsDefault)
+{
+    struct Case
+    {
+        juce::ComboBox& box;
+        juce::Identifier parameter;
+        int key;
+        float expected; // the choice's index
+    };
+
+    const Case cases[] = {
+        { e().scaleBox, ParameterIDs::scale, juce::KeyPress::downKey, 1.0f }, // Free to Chromatic
+        { e().rootBox, ParameterIDs::rootNote, juce::KeyPress::upKey, 8.0f }, // A to G#
+    };
+
+    for (const auto& c : cases)
+    {
+        focus (c.box);
+        press (c.key);
+    }
+
+    // A box tells its attachment of a new choice through the message loop.
+    runPostedMessages();
+
+    for (const auto& c : cases)
+        EXPECT_EQ (getParameter (c.parameter), c.expected) << c.box.getTitle() << " key " << c.key;
+}
+
+TEST_F (KeyboardAccessTest, TheTuningNoticeIsReachedAndDismissedFromTheKeyboard)
+{
+    e().scalaLoader.loadFiles ({ juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("no-such-tuning.scl") });
+    ASSERT_TRUE (e().tuningNotice.isVisible());
+    auto* ok = dynamic_cast<juce::Button*> (e().tuningNotice.getChildren().getLast());
+    ASSERT_NE (ok, nullptr);
+
+    // Last in the order, after the theme toggle.
+    focus (e().darkModeButton);
+    press (juce::KeyPress::tabKey);
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), ok);
+
+    press (juce::KeyPress::returnKey);
+    runPostedMessages();
+    EXPECT_FALSE (e().tuningNotice.isVisible());
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &e().loadScalaButton) << "back at the loader";
 }
 
 // What each key moves, and that a key reaches the lock rule (whose cases are in ThumbRulesTest),

@@ -41,10 +41,40 @@ TEST_F (PluginEditorTest, PlacesEveryControlOnItsRectangle)
         { &e.stereoWidthSlider, { 12, 450, 576, 50 } },
         { &e.visualiser, { 150, 165, 300, 250 } },
         { &e.darkModeButton, { 552, 0, 48, 40 } },
+        { &e.scaleBox, { 60, 4, 150, 22 } },
+        { &e.rootBox, { 258, 4, 60, 22 } },
+        { &e.loadScalaButton, { 330, 4, 96, 22 } },
+        { &e.tuningDescription, { 432, 4, 114, 22 } },
+        { &e.tuningNotice, { 0, 0, 552, 30 } },
     };
 
     for (const auto& [child, rectangle] : layout)
-        EXPECT_EQ (child->getBounds(), rectangle) << child->getName();
+        EXPECT_EQ (child->getBounds(), rectangle) << child->getTitle();
+
+    // The tuning row keeps clear of every other control and of the labels above the sliders.
+    const juce::Component* tuningRow[] = { &e.scaleBox, &e.scaleLabel, &e.rootBox, &e.rootLabel, &e.loadScalaButton, &e.tuningDescription };
+    const juce::Component* others[] = { &e.numVoicesSlider, &e.gainSlider, &e.rangeSlider, &e.rateSlider, &e.lockRangeButton,
+                                        &e.stereoWidthSlider, &e.visualiser, &e.darkModeButton, &e.numVoicesLabel, &e.gainLabel,
+                                        &e.rateLabel, &e.rangeLabel, &e.stereoWidthLabel };
+
+    for (const auto* row : tuningRow)
+        for (const auto* other : others)
+            EXPECT_FALSE (row->getBounds().intersects (other->getBounds())) << row->getTitle() << " on " << other->getTitle();
+
+    EXPECT_FALSE (e.tuningNotice.getBounds().intersects (e.darkModeButton.getBounds()));
+
+    // The combo boxes' labels sit on their left, as high as they are.
+    for (auto* label : { &e.scaleLabel, &e.rootLabel })
+    {
+        auto* box = label->getAttachedComponent();
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (label->getRight(), box->getX()) << label->getText();
+        EXPECT_EQ (label->getY(), box->getY()) << label->getText();
+        EXPECT_EQ (label->getHeight(), box->getHeight()) << label->getText();
+        EXPECT_GE (label->getX(), 0) << label->getText();
+    }
+
+    EXPECT_FALSE (e.scaleLabel.getBounds().intersects (e.rootLabel.getBounds().getUnion (e.rootBox.getBounds())));
 
     // Labels sit directly above their sliders, as wide as they are.
     for (auto* label : { &e.numVoicesLabel, &e.gainLabel, &e.rateLabel, &e.rangeLabel, &e.stereoWidthLabel })
@@ -62,6 +92,9 @@ TEST_F (PluginEditorTest, PlacesEveryControlOnItsRectangle)
     EXPECT_EQ (e.rateLabel.getText(), "Rate");
     EXPECT_EQ (e.rangeLabel.getText(), "Range");
     EXPECT_EQ (e.stereoWidthLabel.getText(), "Stereo Width");
+    EXPECT_EQ (e.scaleLabel.getText(), "Scale");
+    EXPECT_EQ (e.rootLabel.getText(), "Root");
+    EXPECT_EQ (e.loadScalaButton.getButtonText(), "Load Scala...");
 }
 
 TEST_F (PluginEditorTest, EveryControlHasAnAccessibleTitleAndDescription)
@@ -76,6 +109,9 @@ TEST_F (PluginEditorTest, EveryControlHasAnAccessibleTitleAndDescription)
         { &e.stereoWidthSlider, "Stereo Width" },
         { &e.lockRangeButton, "Lock Range" },
         { &e.darkModeButton, "Dark Mode" },
+        { &e.scaleBox, "Scale" },
+        { &e.rootBox, "Root" },
+        { &e.loadScalaButton, "Load Scala" },
     };
 
     // What JUCE's accessibility handlers announce; the handlers themselves exist only on a desktop window.
@@ -97,6 +133,94 @@ TEST_F (PluginEditorTest, RangeTextShowsBothThumbs)
     setParameter (ParameterIDs::freqRangeMax, 2000.0f);
     EXPECT_EQ (textBoxText (e.rangeSlider), "80Hz - 2000Hz");
     EXPECT_EQ (e.rangeSlider.getTextFromValue (555.0), "80Hz - 2000Hz");
+}
+
+TEST_F (PluginEditorTest, ChoiceBoxesListTheChoicesAndSetTheirParameters)
+{
+    auto& e = openEditor();
+
+    struct Case
+    {
+        juce::ComboBox& box;
+        juce::Identifier parameter;
+        const char* defaultText;
+        int index;
+        const char* text;
+    };
+
+    const Case cases[] = {
+        { e.scaleBox, ParameterIDs::scale, "Free", 7, "Minor Pentatonic" },
+        { e.rootBox, ParameterIDs::rootNote, "A", 2, "D" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.parameter.toString());
+        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter (c.parameter.toString()));
+        ASSERT_NE (choice, nullptr);
+        ASSERT_EQ (c.box.getNumItems(), choice->choices.size());
+
+        for (int i = 0; i < c.box.getNumItems(); ++i)
+            EXPECT_EQ (c.box.getItemText (i), choice->choices[i]);
+
+        EXPECT_EQ (c.box.getText(), c.defaultText);
+
+        // A change from elsewhere (a host, a restored state) shows at once; a pick sets the parameter.
+        setParameter (c.parameter, static_cast<float> (c.index));
+        EXPECT_EQ (c.box.getText(), c.text);
+        c.box.setSelectedItemIndex (1, juce::sendNotificationSync);
+        EXPECT_EQ (getParameter (c.parameter), 1.0f);
+    }
+}
+
+TEST_F (PluginEditorTest, TuningRowShowsTheLoadedTuningAndARefusalUntilDismissed)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quenvale-editor-scala", "");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto good = folder.getChildFile ("thirds.scl"), bad = folder.getChildFile ("bad.scl");
+    ASSERT_TRUE (good.replaceWithText ("Pure thirds\n2\n5/4\n2/1\n", false, false, "\n"));
+    ASSERT_TRUE (bad.replaceWithText ("Pure thirds\n2\n5/4\n", false, false, "\n"));
+
+    auto& e = openEditor();
+    const auto deliverTuningChanges = [this] { processor.customTuningChanges.dispatchPendingMessages(); };
+    EXPECT_FALSE (e.tuningDescription.isVisible());
+    EXPECT_FALSE (e.tuningNotice.isVisible());
+
+    e.scalaLoader.loadFiles ({ good });
+    deliverTuningChanges();
+    EXPECT_TRUE (e.tuningDescription.isVisible());
+    EXPECT_EQ (e.tuningDescription.getText(), "Pure thirds");
+    EXPECT_FALSE (e.tuningNotice.isVisible());
+
+    e.scalaLoader.loadFiles ({ bad });
+    deliverTuningChanges();
+    EXPECT_TRUE (e.tuningNotice.isVisible());
+    EXPECT_EQ (e.tuningNotice.getMessage(), "The tuning lists 2 degrees but holds only 1");
+    EXPECT_EQ (e.tuningDescription.getText(), "Pure thirds") << "the tuning in use stays";
+
+    // A tuning restored with a state shows too, and a state without one hides it.
+    juce::MemoryBlock withTuning;
+    processor.getStateInformation (withTuning);
+    {
+        QuenvaleAudioProcessor plain;
+        juce::MemoryBlock withoutTuning;
+        plain.getStateInformation (withoutTuning);
+        processor.setStateInformation (withoutTuning.getData(), static_cast<int> (withoutTuning.getSize()));
+    }
+    deliverTuningChanges();
+    EXPECT_FALSE (e.tuningDescription.isVisible());
+    processor.setStateInformation (withTuning.getData(), static_cast<int> (withTuning.getSize()));
+    deliverTuningChanges();
+    EXPECT_EQ (e.tuningDescription.getText(), "Pure thirds");
+    EXPECT_TRUE (e.tuningDescription.isVisible());
+
+    auto* ok = dynamic_cast<juce::Button*> (e.tuningNotice.getChildren().getLast());
+    ASSERT_NE (ok, nullptr);
+    EXPECT_EQ (ok->getButtonText(), "OK");
+    ok->onClick();
+    EXPECT_FALSE (e.tuningNotice.isVisible());
+
+    folder.deleteRecursively();
 }
 
 TEST_F (PluginEditorTest, OpensInDarkModeFromAStateWithDarkModeOn)
@@ -129,6 +253,15 @@ TEST_F (PluginEditorTest, TwoClicksOnTheThemeToggleReturnToTheLightColours)
         EXPECT_EQ (pixel (snapshotOf (e), 2, 2), dark ? darkBackground : lightBackground);
         EXPECT_EQ (e.rangeLabel.findColour (juce::Label::textColourId), text);
         EXPECT_EQ (e.lockRangeButton.findColour (juce::ToggleButton::tickColourId), text);
+
+        for (auto* box : { &e.scaleBox, &e.rootBox })
+        {
+            EXPECT_EQ (box->findColour (juce::ComboBox::backgroundColourId), dark ? darkBackground : lightBackground);
+            // The box's text is drawn by a label of its own, which takes the colour only when told of the change.
+            auto* shownText = dynamic_cast<juce::Label*> (box->getChildren().getFirst());
+            ASSERT_NE (shownText, nullptr);
+            EXPECT_EQ (shownText->findColour (juce::Label::textColourId), text);
+        }
 
         for (auto* slider : sliders)
         {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-// A strip across the top of the app's window with a message and one button, drawn like the
+// A strip across the top of a window with a message and one button, drawn like the
 // wrapper's own "Audio input is muted" notification.
 class StatusBanner : public juce::Component
 {
