@@ -3,9 +3,9 @@ made and exported, the export checked like a recording, then the session loaded 
 
 Ardour's own faults are known and excused, nothing else:
 - Ardour 8.12's ardour8-lua now and then aborts as it exits, after any script ("FATAL: exception
-  not rethrown", see TESTING.md): a crash once the script printed its verdict "passed" passes.
+  not rethrown", see docs/findings.md): a crash once the script printed its verdict "passed" passes.
 - Ardour 7.3 now and then dies of a corrupted heap around an export, with its own synth alone on
-  the track too (see TESTING.md). The session is saved before the export, so after such a crash
+  the track too (see docs/findings.md). The session is saved before the export, so after such a crash
   a whole export file still leaves everything to check; when the crash cut the file short, the
   export runs again, at most three times in all. A crash after a failed check fails.
 
