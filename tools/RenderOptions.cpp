@@ -3,6 +3,7 @@
 #include "WavFileWriter.h"
 #include "engine/ScaleNotes.h"
 #include "plugin/ParameterIDs.h"
+#include "plugin/TuningFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -106,17 +107,15 @@ OptionDeclaration::Reader readSeconds (double RenderOptions::*seconds, bool mayB
 }
 
 // The file's text, read no further than a tuning may be long, so a huge file is refused unread.
-OptionDeclaration::Reader readTuningFile (std::optional<juce::String> RenderOptions::*text)
+OptionDeclaration::Reader readTuningFileInto (std::optional<juce::String> RenderOptions::*text)
 {
     return [text] (const juce::String& name, RenderOptions& options) {
-        juce::FileInputStream in (juce::File::getCurrentWorkingDirectory().getChildFile (name));
+        const auto read = name.isEmpty() ? std::nullopt : readTuningFile (juce::File::getCurrentWorkingDirectory().getChildFile (name));
 
-        if (name.isEmpty() || ! in.openedOk())
+        if (! read.has_value())
             return juce::Result::fail ("cannot read \"" + name + "\"");
 
-        juce::MemoryBlock bytes;
-        in.readIntoMemoryBlock (bytes, static_cast<ssize_t> (ScalaScale::maxTextBytes + 1));
-        options.*text = juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
+        options.*text = *read;
         return juce::Result::ok();
     };
 }
@@ -224,13 +223,13 @@ std::vector<OptionDeclaration> declareRenderOptions()
             { "--scala" },
             "FILE",
             "a Scala tuning (.scl) for --scale Custom, which it implies when no --scale is given",
-            readTuningFile (&RenderOptions::scaleText),
+            readTuningFileInto (&RenderOptions::scaleText),
         },
         {
             { "--kbm" },
             "FILE",
             "with --scala: the tuning's keyboard mapping (.kbm), which places its notes instead of --rootNote",
-            readTuningFile (&RenderOptions::keyboardMappingText),
+            readTuningFileInto (&RenderOptions::keyboardMappingText),
         },
         {
             { "--help", "-h" },

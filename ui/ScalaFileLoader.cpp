@@ -1,6 +1,6 @@
 #include "ScalaFileLoader.h"
 
-#include "../engine/ScalaScale.h"
+#include "../plugin/TuningFile.h"
 
 #include <optional>
 #include <utility>
@@ -10,20 +10,6 @@ namespace qv
 namespace
 {
 const juce::String chooseBoth = "Choose a .scl tuning file, and with it at most one .kbm keyboard mapping";
-
-// A file's text as far as a tuning can go: a longer one is cut one byte past the limit, so the
-// tuning's own check refuses it without the whole file being read.
-std::optional<juce::String> readText (const juce::File& file)
-{
-    juce::FileInputStream stream (file);
-
-    if (! stream.openedOk())
-        return std::nullopt;
-
-    juce::MemoryBlock bytes;
-    stream.readIntoMemoryBlock (bytes, static_cast<ssize_t> (ScalaScale::maxTextBytes + 1));
-    return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize()));
-}
 } // namespace
 
 ScalaFileLoader::ScalaFileLoader (LoadTuning loadToUse, std::function<juce::String()> loadedScaleTextToUse,
@@ -83,7 +69,7 @@ juce::String ScalaFileLoader::refusalOf (const juce::Array<juce::File>& files)
         if (file == juce::File())
             continue;
 
-        const auto read = readText (file);
+        const auto read = readTuningFile (file);
 
         if (! read.has_value())
             return "Could not read " + file.getFileName();
