@@ -361,7 +361,7 @@ void QuenvaleAudioProcessorEditor::setupControl (const Control& control)
     if (auto* label = control.label)
     {
         // A combo box is too low for a label above it.
-        const auto onLeft = dynamic_cast<juce::ComboBox*> (&component) != nullptr;
+        const auto onLeft = std::holds_alternative<ChoiceBox> (control.binding);
         label->setText (control.title, juce::dontSendNotification);
         label->setJustificationType (onLeft ? juce::Justification::centredRight : juce::Justification::centredTop);
         label->attachToComponent (&component, onLeft);
