@@ -2,8 +2,8 @@
 # Installs, from Debian's packages only, what building and running Quenvale need: the compiler and
 # build tools, the libraries JUCE's modules build against, npm for the font, and JUCE 8 (an installed
 # JUCE 8 package where there is one, else scripts/lib/fetch-juce.sh fetches Debian 13's source
-# package from Debian's archive, on Debian 12 and 13 alike). With --tests, also what the tests need: the test frameworks, JUCE 7 for the
-# fallback tree (Debian 12's package, else fetched from Debian 12's archive), clang 22 for the
+# package from Debian's archive, on Debian 12 and 13 alike). With --tests, also what the tests
+# need: the test frameworks, JUCE 7 for the fallback tree (Debian 12's package, else fetched from Debian 12's archive), clang 22 for the
 # sanitizer builds, the arm64 cross compiler and emulator, the virtual display, JACK and the hosts.
 set -euo pipefail
 
@@ -36,7 +36,8 @@ if [ "${1:-}" = "--tests" ]; then
         # The virtual display and JACK server; the check helpers read and click windows through
         # XTest and record through their own JACK client.
         jackd2 xvfb xauth x11-utils libxtst-dev lilv-utils jalv
-        liblilv-dev python3 # lilv for the LV2 description check; the Ardour steps and the report are Python
+        # lilv for the LV2 description check; Python for scripts/checks.py.
+        liblilv-dev python3
         # ps, for what a test script that overruns its time is waiting on.
         procps
         # The renderer's stream is read back as a user's pipe would: into sox.
