@@ -3,9 +3,9 @@
 # that major is installed: JUCE 8 (the default) from Debian 13's source package juce, on Debian 12
 # and 13 alike (Debian 13's binary package would bring the -dev packages of GTK, WebKitGTK and more,
 # which the build never uses); JUCE 7.0.5, for the juce7 tree, from Debian 12's, as on Debian 13.
-# A source package is the whole JUCE tree (with Debian's patches that link the system's zlib, libpng and libjpeg). apt-get
-# source checks it against the archive's signed index; this script then checks that it is that
-# major (for 8, 8.0.3 or later). It runs apt with a configuration of its own, so the system's
+# A source package is the whole JUCE tree (with Debian's patches that link the system's zlib,
+# libpng and libjpeg). apt-get source checks it against the archive's signed index; this script
+# then checks that it is that major (for 8, 8.0.3 or later). It runs apt with a configuration of its own, so the system's
 # sources stay as they are. The tree lands in $QUENVALE_CACHE_DIR (default ~/.cache/quenvale) as
 # juce-<version>, where the build finds it, and is kept: once there, nothing is fetched again.
 # Usage: fetch-juce.sh [8|7]
