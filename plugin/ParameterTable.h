@@ -72,9 +72,12 @@ struct ParameterDefinition
 private:
     ParameterDefinition (const juce::Identifier& parameterID, const char* parameterName, Type parameterType);
 
+    template <typename Field>
+    using Member = Field ParameterDefinition::*;
+
     // A copy with one field changed.
     template <typename Field>
-    ParameterDefinition with (Field ParameterDefinition::*field, Field value) const
+    ParameterDefinition with (Member<Field> field, Field value) const
     {
         auto row = *this;
         row.*field = value;

@@ -93,7 +93,11 @@ struct OptionDeclaration
     juce::String getName() const { return names[0]; }
 };
 
-OptionDeclaration::Reader readSeconds (double RenderOptions::*seconds, bool mayBeZero)
+// The options' field a reader sets.
+template <typename Value>
+using OptionField = Value RenderOptions::*;
+
+OptionDeclaration::Reader readSeconds (OptionField<double> seconds, bool mayBeZero)
 {
     return [seconds, mayBeZero] (const juce::String& text, RenderOptions& options) {
         const auto number = parseNumber (text);
@@ -107,7 +111,7 @@ OptionDeclaration::Reader readSeconds (double RenderOptions::*seconds, bool mayB
 }
 
 // The file's text, read no further than a tuning may be long, so a huge file is refused unread.
-OptionDeclaration::Reader readTuningFileInto (std::optional<juce::String> RenderOptions::*text)
+OptionDeclaration::Reader readTuningFileInto (OptionField<std::optional<juce::String>> text)
 {
     return [text] (const juce::String& name, RenderOptions& options) {
         const auto read = name.isEmpty() ? std::nullopt : readTuningFile (juce::File::getCurrentWorkingDirectory().getChildFile (name));
@@ -120,7 +124,7 @@ OptionDeclaration::Reader readTuningFileInto (std::optional<juce::String> Render
     };
 }
 
-OptionDeclaration::Reader setFlag (bool RenderOptions::*flag)
+OptionDeclaration::Reader setFlag (OptionField<bool> flag)
 {
     return [flag] (const juce::String&, RenderOptions& options) {
         options.*flag = true;
